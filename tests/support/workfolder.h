@@ -2,6 +2,8 @@
 // A fresh working folder per test: made empty, made the current folder, removed afterwards.
 
 #include <QString>
+#include "support/qtprint.h"
+
 #include <QTemporaryDir>
 
 namespace gwtest {
