@@ -1,0 +1,88 @@
+#include "store/database.h"
+
+#include "core/globals.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace gw {
+
+namespace {
+const QString kConnection = QStringLiteral("gigwright");
+}
+
+QString databasePath()
+{
+    QString folder = g().datapath;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("gigwright.db");
+}
+
+bool openDatabase(const QString& file, QString* error)
+{
+    closeDatabase();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(file);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kConnection);
+        return false;
+    }
+    // A file that is not a database opens but fails its first read.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (error)
+            *error = probe.lastError().text();
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kConnection);
+        return false;
+    }
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));  // delete rules are triggers
+    pragma.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
+    pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    setBusyTimeout(2000);
+    return true;
+}
+
+bool databaseOpen()
+{
+    return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
+}
+
+QSqlDatabase database()
+{
+    if (!QSqlDatabase::contains(kConnection))
+        return {};
+    return QSqlDatabase::database(kConnection, false);
+}
+
+void closeDatabase()
+{
+    if (!QSqlDatabase::contains(kConnection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+void setBusyTimeout(int milliseconds)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+}
+
+} // namespace gw
