@@ -1,0 +1,106 @@
+#include "store/transaction.h"
+
+#include "store/database.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace gw {
+
+namespace {
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+QSqlDatabase orDefault(QSqlDatabase db)
+{
+    return db.isValid() ? db : database();
+}
+
+} // namespace
+
+bool inTransaction(QSqlDatabase db)
+{
+    sqlite3* h = handleOf(orDefault(db));
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
+void rollbackOpenTransaction(QSqlDatabase db)
+{
+    db = orDefault(db);
+    if (!inTransaction(db))
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Kind kind, QSqlDatabase db)
+    : m_db(orDefault(db))
+{
+    if (!m_db.isOpen()) {
+        m_error = QSqlError(QStringLiteral("no database"), QStringLiteral("The database is not open."),
+                            QSqlError::ConnectionError);
+        return;
+    }
+    if (inTransaction(m_db)) {
+        static std::atomic<int> counter{0};
+        m_savepoint = QStringLiteral("gw_sp%1").arg(++counter);
+        m_active = run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        m_active = run(kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool Transaction::run(const QString& sql)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    m_error = q.lastError();
+    return false;
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    const bool ok = m_savepoint.isEmpty() ? run(QStringLiteral("COMMIT"))
+                                          : run(QStringLiteral("RELEASE ") + m_savepoint);
+    if (ok)
+        m_active = false;
+    return ok;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_savepoint.isEmpty()) {
+        if (inTransaction(m_db))
+            run(QStringLiteral("ROLLBACK"));
+    } else {
+        run(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        run(QStringLiteral("RELEASE ") + m_savepoint);
+    }
+}
+
+} // namespace gw
