@@ -13,6 +13,9 @@ namespace gw {
 // up; the counter then holds the key returned.
 // Returns 0 after telling the user that no counter name was passed, when the user cancels the
 // wait for a busy database, or after handing a database failure to the error routine.
+// Each call is a transaction of its own, committed before it returns, so it is never called while
+// the connection has a transaction open (a key inside a transaction that is later rolled back
+// would be handed out again).
 qint64 newid(const QString& counterName, const QString& keyField = {});
 
 // n consecutive keys of the counter in one locked step, for importers: returns the first (the

@@ -9,13 +9,6 @@ namespace gw {
 
 namespace {
 
-SqlResult run(QSqlQuery& q)
-{
-    if (!q.exec())
-        return SqlResult::from(q.lastError());
-    return SqlResult::done();
-}
-
 SqlResult run(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -82,9 +75,8 @@ NextKeys::NextKeys(QSqlDatabase db)
 SqlResult NextKeys::tableExists(const QString& name, bool* exists) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(name);
-    SqlResult r = run(q);
+    SqlResult r = runStatement(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                               {name});
     if (r.ok())
         *exists = q.next();
     return r;
@@ -130,11 +122,9 @@ SqlResult NextKeys::hasUniqueIndex(bool* indexed) const
 {
     // The index must be unique and over cTable alone.
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT (SELECT group_concat(i.name) FROM pragma_index_info(l.name) AS i) "
-                             "FROM pragma_index_list(?) AS l WHERE l.name = ? COLLATE NOCASE AND l.\"unique\" = 1"));
-    q.addBindValue(tableName());
-    q.addBindValue(indexName());
-    SqlResult r = run(q);
+    SqlResult r = runStatement(q, QStringLiteral("SELECT (SELECT group_concat(i.name) FROM pragma_index_info(l.name) AS i) "
+                                                 "FROM pragma_index_list(?) AS l WHERE l.name = ? COLLATE NOCASE AND l.\"unique\" = 1"),
+                               {tableName(), indexName()});
     if (r.ok())
         *indexed = q.next() && q.value(0).toString().compare(QLatin1String("cTable"), Qt::CaseInsensitive) == 0;
     return r;
@@ -173,9 +163,8 @@ KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyT
     // which the write lock of the transaction already rules out on SQLite.
     for (int pass = 0; pass < 2; ++pass) {
         QSqlQuery read(m_db);
-        read.prepare(QStringLiteral("SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = ?"));
-        read.addBindValue(counter);
-        d.result = run(read);
+        d.result = runStatement(read, QStringLiteral("SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = ?"),
+                                {counter});
         if (!d.result.ok())
             return d;
         const bool known = read.next();
@@ -194,16 +183,13 @@ KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyT
         }
 
         QSqlQuery write(m_db);
-        if (known)
-            write.prepare(QStringLiteral("UPDATE tblNextKeys SET iLastKey = ? WHERE cTable = ?"));
-        else
-            write.prepare(QStringLiteral("INSERT INTO tblNextKeys (iLastKey, cTable) VALUES (?, ?)"));
-        write.addBindValue(first + count - 1);
-        write.addBindValue(counter);
-        if (!write.exec()) {
+        d.result = runStatement(write,
+                                known ? QStringLiteral("UPDATE tblNextKeys SET iLastKey = ? WHERE cTable = ?")
+                                      : QStringLiteral("INSERT INTO tblNextKeys (iLastKey, cTable) VALUES (?, ?)"),
+                                {first + count - 1, counter});
+        if (!d.result.ok()) {
             if (!known && isConstraint(write.lastError()) && pass == 0)
                 continue;
-            d.result = SqlResult::from(write.lastError());
             return d;
         }
         d.result = tx.commit();
@@ -241,9 +227,8 @@ SqlResult NextKeys::rebuildIndex()
 std::optional<qint64> NextKeys::lastKey(const QString& counter) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = ?"));
-    q.addBindValue(counter);
-    if (!q.exec() || !q.next())
+    if (!runStatement(q, QStringLiteral("SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = ?"), {counter}).ok()
+        || !q.next())
         return std::nullopt;
     return q.value(0).toLongLong();
 }

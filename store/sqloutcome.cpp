@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 
+#include <QSqlQuery>
+
 namespace gw {
 
 namespace {
@@ -31,6 +33,17 @@ bool isBusy(const QSqlError& error)
 bool isConstraint(const QSqlError& error)
 {
     return primaryCode(error) == kSqliteConstraint;
+}
+
+SqlResult runStatement(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return SqlResult::from(query.lastError());
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        return SqlResult::from(query.lastError());
+    return SqlResult::done();
 }
 
 SqlResult SqlResult::from(const QSqlError& error)

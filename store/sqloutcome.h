@@ -4,6 +4,9 @@
 
 #include <QSqlError>
 #include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
 
 namespace gw {
 
@@ -18,6 +21,10 @@ struct SqlResult {
     static SqlResult done() { return {}; }
     static SqlResult from(const QSqlError& error);
 };
+
+// Prepares the statement, binds the values in order and runs it; a statement that cannot be
+// prepared reports the driver's reason, not a parameter count.
+SqlResult runStatement(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
 
 // True when the error is SQLite's "database is busy" or "database table is locked".
 bool isBusy(const QSqlError& error);

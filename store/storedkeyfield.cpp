@@ -27,24 +27,19 @@ std::optional<StoredKeyField> StoredKeyField::find(QSqlDatabase db, const QStrin
         return std::nullopt;
 
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(table.trimmed());
-    if (!q.exec()) {
-        *result = SqlResult::from(q.lastError());
+    *result = runStatement(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                           {table.trimmed()});
+    if (!result->ok())
         return std::nullopt;
-    }
     if (!q.next())
         return std::nullopt;
     const QString schemaTable = q.value(0).toString();
     q.finish();
 
-    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
-    q.addBindValue(schemaTable);
-    q.addBindValue(field.trimmed());
-    if (!q.exec()) {
-        *result = SqlResult::from(q.lastError());
+    *result = runStatement(q, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                           {schemaTable, field.trimmed()});
+    if (!result->ok())
         return std::nullopt;
-    }
     if (!q.next())
         return std::nullopt;
     return StoredKeyField(db, schemaTable, q.value(0).toString());
@@ -53,12 +48,10 @@ std::optional<StoredKeyField> StoredKeyField::find(QSqlDatabase db, const QStrin
 SqlResult StoredKeyField::contains(qint64 key, bool* found) const
 {
     QSqlQuery q(m_db);
-    q.prepare(m_lookup);
-    q.addBindValue(key);
-    if (!q.exec())
-        return SqlResult::from(q.lastError());
-    *found = q.next();
-    return SqlResult::done();
+    const SqlResult r = runStatement(q, m_lookup, {key});
+    if (r.ok())
+        *found = q.next();
+    return r;
 }
 
 } // namespace gw

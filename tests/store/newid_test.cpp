@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/globals.h"
 #include "store/newid.h"
 #include "store/uselock.h"
@@ -252,4 +253,50 @@ TEST_F(NewidKeys, LostIndexRebuildDoesNotCountTheCallersOwnLock)
     UseLock other;
     EXPECT_FALSE(other.tryLockExclusive());
     EXPECT_TRUE(other.lockShared());
+}
+
+TEST_F(NewidKeys, DatabaseFailuresGoToTheErrorRoutine)
+{
+    // A counter table without its key column.
+    execAll({"CREATE TABLE tblNextKeys (cTable TEXT)", "CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)"});
+    std::vector<ErrorInfo> errors;
+    std::vector<ErrorAction> answers = {ErrorAction::Continue, ErrorAction::Retry};
+    setErrorRoutine([&](const ErrorInfo& info) {
+        errors.push_back(info);
+        const ErrorAction a = answers.front();
+        answers.erase(answers.begin());
+        if (a == ErrorAction::Retry) {
+            // Repaired before the step runs again.
+            exec("DROP TABLE tblNextKeys");
+            exec("CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)");
+            exec("CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)");
+            exec("INSERT INTO tblNextKeys VALUES ('TBLSONGS', 5)");
+        }
+        return a;
+    });
+
+    EXPECT_EQ(newid("tblSongs"), 0);  // Continue: no key
+    EXPECT_EQ(newid("tblSongs"), 6);  // Retry after the repair
+    setErrorRoutine({});
+
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].number, err::ProgramError);
+    EXPECT_EQ(errors[0].routine, "newid");
+    EXPECT_EQ(errors[0].alias, "TBLNEXTKEYS");
+    EXPECT_TRUE(errors[0].message.contains("iLastKey")) << errors[0].message.toStdString();
+    EXPECT_EQ(busyTimeout(), 2000);
+
+    // Inside a transaction of the caller a key could be rolled back and handed out again: refused.
+    std::vector<ErrorInfo> refused;
+    setErrorRoutine([&](const ErrorInfo& info) {
+        refused.push_back(info);
+        return ErrorAction::Continue;
+    });
+    exec("BEGIN");
+    EXPECT_EQ(newid("tblSongs"), 0);
+    exec("ROLLBACK");
+    setErrorRoutine({});
+    EXPECT_EQ(refused.size(), 1u);
+    EXPECT_EQ(counters()["TBLSONGS"], 6);
+    EXPECT_TRUE(dialogs->shown().empty());
 }
