@@ -32,6 +32,8 @@ bool openDatabase(const QString& file, QString* error)
         QSqlDatabase::removeDatabase(kConnection);
         return false;
     }
+    // Another process may be writing the file at this moment: wait for it as every statement does.
+    setBusyTimeout(2000);
     // A file that is not a database opens but fails its first read.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
@@ -48,7 +50,6 @@ bool openDatabase(const QString& file, QString* error)
     pragma.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
     pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    setBusyTimeout(2000);
     return true;
 }
 

@@ -1,0 +1,170 @@
+#include "store/newid.h"
+
+#include "core/dialogs.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "store/database.h"
+#include "store/nextkeys.h"
+#include "store/uselock.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <memory>
+
+namespace gw {
+
+namespace {
+
+// How long a statement waits for another connection before the wait is shown, and then between
+// two looks at the wait's Cancel button.
+constexpr int kFirstTryMs = 500;
+constexpr int kRetryMs = 100;
+
+int busyTimeout()
+{
+    QSqlQuery q(database());
+    if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+// Remembers the connection's busy time-out and puts it back when key generation ends.
+class BusyTimeoutGuard {
+public:
+    BusyTimeoutGuard()
+        : m_saved(busyTimeout())
+    {
+        setBusyTimeout(kFirstTryMs);
+    }
+    ~BusyTimeoutGuard() { setBusyTimeout(m_saved); }
+
+private:
+    int m_saved;
+};
+
+// The wait for other users of the database, shown from the first refusal on.
+class BusyWait {
+public:
+    explicit BusyWait(QString counter)
+        : m_counter(std::move(counter))
+    {
+    }
+    // One more refusal: false when the user has cancelled the wait.
+    bool again()
+    {
+        if (!m_wait) {
+            m_wait = dialogs().wait(
+                QStringLiteral("Waiting for another user to release the key counter %1...").arg(m_counter),
+                QStringLiteral("Record Locked"));
+            setBusyTimeout(kRetryMs);
+        }
+        if (m_wait->cancelled())
+            return false;
+        m_wait->progress(++m_attempts);
+        return true;
+    }
+
+private:
+    QString m_counter;
+    std::unique_ptr<Wait> m_wait;
+    int m_attempts = 0;
+};
+
+// Hands a database failure to the error routine: true when the step is to run again.
+bool retryAfterFailure(const SqlResult& r, const QString& step)
+{
+    ErrorInfo info;
+    info.number = r.errorNumber ? r.errorNumber : err::ProgramError;
+    info.message = r.error;
+    info.lineText = step;
+    info.routine = QStringLiteral("newid");
+    info.alias = NextKeys::tableName().toUpper();
+    return raiseError(info) == ErrorAction::Retry;
+}
+
+// Rebuilds the counter table's lost index, which needs the data folder to itself: the warning is
+// repeated until every other user has gone. False when a database failure ends the attempt.
+bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy)
+{
+    for (;;) {
+        ExclusiveUse use(currentUseLock());
+        if (!use.granted()) {
+            messagebox(QStringLiteral("TblNextKeys.dbf could not be used exclusively.\n"
+                                      "Ask all other users to exit the application\n"
+                                      "and then click OK."),
+                       QStringLiteral("Problem Opening Table"), MsgIcon::Exclamation, MsgButtons::Ok);
+            continue;
+        }
+        for (;;) {
+            const SqlResult r = keys.rebuildIndex();
+            if (r.ok())
+                return true;
+            if (r.outcome == SqlOutcome::Busy) {
+                if (!busy.again())
+                    return false;
+                continue;
+            }
+            if (!retryAfterFailure(r, QStringLiteral("CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)")))
+                return false;
+        }
+    }
+}
+
+qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyField)
+{
+    const QString name = counterName.trimmed().toUpper();
+    if (name.isEmpty()) {
+        messagebox(QStringLiteral("Error in function Newid--no table parameter was passed."),
+                   QStringLiteral("No Parameter Passed"), MsgIcon::Stop, MsgButtons::Ok);
+        return 0;
+    }
+    if (count < 1)
+        return 0;
+    if (!databaseOpen()) {
+        ErrorInfo info;
+        info.number = err::FileNotFound;
+        info.message = QStringLiteral("The database gigwright is not open.");
+        info.lineText = QDir::toNativeSeparators(databasePath());
+        info.routine = QStringLiteral("newid");
+        raiseError(info);
+        return 0;
+    }
+
+    const QString counter = name.left(NextKeys::kNameWidth);
+    BusyTimeoutGuard timeout;
+    BusyWait busy(counter);
+    NextKeys keys(database());
+    for (;;) {
+        const KeyDraw d = keys.draw(counter, count, name, keyField.trimmed());
+        if (d.result.ok() && !d.indexMissing)
+            return d.first;
+        if (d.indexMissing) {
+            if (!rebuildWithExclusiveUse(keys, busy))
+                return 0;
+            continue;
+        }
+        if (d.result.outcome == SqlOutcome::Busy) {
+            if (!busy.again())
+                return 0;
+            continue;
+        }
+        if (!retryAfterFailure(d.result, QStringLiteral("newid(\"%1\")").arg(name)))
+            return 0;
+    }
+}
+
+} // namespace
+
+qint64 newid(const QString& counterName, const QString& keyField)
+{
+    return drawKeys(counterName, 1, keyField);
+}
+
+qint64 newids(const QString& counterName, qint64 n)
+{
+    return drawKeys(counterName, n, {});
+}
+
+} // namespace gw

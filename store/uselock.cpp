@@ -1,0 +1,253 @@
+#include "store/uselock.h"
+
+#include "core/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace gw {
+
+namespace {
+
+const QString kDatabaseFile = QStringLiteral("gigwright.db");
+const QString kLockFile = QStringLiteral("gigwright.lock");
+
+UseLock*& current()
+{
+    static UseLock* lock = nullptr;
+    return lock;
+}
+
+QString samePathKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+int openFile(const QString& path, int flags)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+#ifdef F_OFD_SETLK
+// Open-file-description locks: owned by the open file, not the process, and raised or lowered in
+// one step (a refused change keeps the lock that was held).
+bool applyLock(int fd, UseLock::State wanted)
+{
+    struct flock fl {};
+    fl.l_type = wanted == UseLock::State::Exclusive ? F_WRLCK
+              : wanted == UseLock::State::Shared    ? F_RDLCK
+                                                    : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;  // the whole file
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    } while (rc < 0 && errno == EINTR);
+    return rc == 0;
+}
+
+// True when somebody holds a lock on the file that a write lock through fd would meet.
+bool recordLocked(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+#else
+// flock(2) locks also belong to the open file description, but raising a shared lock is not one
+// step: a refused raise has already dropped the shared lock, so it is taken again.
+bool applyLock(int fd, UseLock::State wanted)
+{
+    const int op = wanted == UseLock::State::Exclusive ? LOCK_EX
+                 : wanted == UseLock::State::Shared    ? LOCK_SH
+                                                       : LOCK_UN;
+    int rc;
+    do {
+        rc = ::flock(fd, op | LOCK_NB);
+    } while (rc < 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool recordLocked(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+#endif
+
+// True when the path is gigwright.db (or one of its companion files) or a table of a folder that
+// holds gigwright.db: all of these are the database to their users.
+bool isDatabaseFile(const QFileInfo& info)
+{
+    if (info.fileName().startsWith(kDatabaseFile, Qt::CaseInsensitive))
+        return true;
+    return info.suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0
+        && QFileInfo::exists(info.dir().filePath(kDatabaseFile));
+}
+
+// The test on a file that is not the database.
+bool plainFileFree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return false;
+    const int fd = openFile(path, O_RDWR);
+    if (fd < 0)
+        return false;
+    bool free = !recordLocked(fd);
+    if (free) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::flock(fd, LOCK_UN);
+        else
+            free = false;
+    }
+    ::close(fd);
+    return free;
+}
+
+} // namespace
+
+QString useLockPath(const QString& dataFolder)
+{
+    const QString folder = dataFolder.isEmpty() ? g().datapath : dataFolder;
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(kLockFile));
+}
+
+UseLock::UseLock(QString lockFile)
+    : m_path(lockFile.isEmpty() ? useLockPath() : std::move(lockFile))
+{
+}
+
+UseLock::~UseLock()
+{
+    unlock();
+    if (current() == this)
+        current() = nullptr;
+}
+
+bool UseLock::open()
+{
+    if (m_fd >= 0)
+        return true;
+    m_fd = openFile(m_path, O_RDWR | O_CREAT);
+    return m_fd >= 0;
+}
+
+bool UseLock::setLock(State wanted)
+{
+    if (!open())
+        return false;
+    if (applyLock(m_fd, wanted)) {
+        m_state = wanted;
+        return true;
+    }
+#ifndef F_OFD_SETLK
+    // flock dropped what was held when the change was refused.
+    if (m_state != State::Unlocked && !applyLock(m_fd, m_state))
+        m_state = State::Unlocked;
+#endif
+    return false;
+}
+
+bool UseLock::lockShared()
+{
+    if (m_state == State::Shared)
+        return true;
+    return setLock(State::Shared);
+}
+
+bool UseLock::tryLockExclusive()
+{
+    if (m_state == State::Exclusive)
+        return true;
+    return setLock(State::Exclusive);
+}
+
+void UseLock::unlock()
+{
+    if (m_fd < 0)
+        return;
+    // Closing the descriptor releases its lock.
+    ::close(m_fd);
+    m_fd = -1;
+    m_state = State::Unlocked;
+}
+
+UseLock* currentUseLock()
+{
+    return current();
+}
+
+void setCurrentUseLock(UseLock* lock)
+{
+    current() = lock;
+}
+
+ExclusiveUse::ExclusiveUse(UseLock* own, const QString& lockFile)
+{
+    const QString path = lockFile.isEmpty() ? useLockPath() : lockFile;
+    if (own && samePathKey(own->path()) == samePathKey(path)) {
+        m_own = own;
+        m_ownBefore = own->state();
+        m_lock = own;
+    } else {
+        m_temporary = new UseLock(path);
+        m_lock = m_temporary;
+    }
+    m_granted = m_lock->tryLockExclusive();
+}
+
+ExclusiveUse::~ExclusiveUse()
+{
+    if (m_own) {
+        if (m_granted && m_ownBefore == UseLock::State::Shared)
+            m_own->lockShared();
+        else if (m_granted && m_ownBefore == UseLock::State::Unlocked)
+            m_own->unlock();
+    }
+    delete m_temporary;
+}
+
+bool excl_file(const QString& path, UseLock* own)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (isDatabaseFile(info)) {
+        ExclusiveUse use(own, useLockPath(info.absolutePath()));
+        return use.granted();
+    }
+    return plainFileFree(path);
+}
+
+bool excl_used(const QString& path, UseLock* own)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    return excl_file(path + QStringLiteral(".dbf"), own);
+}
+
+} // namespace gw

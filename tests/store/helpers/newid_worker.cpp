@@ -1,0 +1,62 @@
+// A second user of a data folder for the store tests.
+//   newid_worker draw DATAFOLDER COUNTER N   draws N keys and prints them, one a line
+//   newid_worker hold DATAFOLDER MS          holds the database's write lock, prints "held", and
+//                                            lets go when a line arrives on its input (or after MS)
+// Exit code 0 when everything went as asked.
+
+#include "core/globals.h"
+#include "store/database.h"
+#include "store/newid.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+int draw(const QString& counter, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const qint64 key = gw::newid(counter);
+        if (key <= 0)
+            return 3;
+        std::printf("%lld\n", static_cast<long long>(key));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+int hold(int ms)
+{
+    QSqlQuery q(gw::database());
+    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return 3;
+    std::printf("held\n");
+    std::fflush(stdout);
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    ::poll(&in, 1, ms);
+    return q.exec(QStringLiteral("COMMIT")) ? 0 : 4;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 2;
+    gw::g().datapath = args.at(2);
+    if (!gw::openDatabase(gw::databasePath()))
+        return 2;
+    int rc = 2;
+    if (args.at(1) == QLatin1String("draw") && args.size() >= 5)
+        rc = draw(args.at(3), args.at(4).toInt());
+    else if (args.at(1) == QLatin1String("hold"))
+        rc = hold(args.at(3).toInt());
+    gw::closeDatabase();
+    return rc;
+}

@@ -1,0 +1,302 @@
+#include "core/errors.h"
+#include "core/globals.h"
+#include "store/newid.h"
+#include "store/uselock.h"
+
+#include "keysfolder.h"
+
+using namespace gw;
+using gwtest::KeysFolder;
+using Counters = std::map<QString, qint64>;
+
+namespace {
+
+const QString kExclusiveWarning = QStringLiteral(
+    "TblNextKeys.dbf could not be used exclusively.\n"
+    "Ask all other users to exit the application\n"
+    "and then click OK.");
+
+void expectExclusiveWarning(const MessageRequest& m)
+{
+    EXPECT_EQ(m.text, kExclusiveWarning);
+    EXPECT_EQ(m.title, "Problem Opening Table");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(m.buttons, MsgButtons::Ok);
+}
+
+} // namespace
+
+using NewidKeys = KeysFolder;
+
+TEST_F(NewidKeys, MissingCounterNameIsReportedAndGivesZero)
+{
+    const QString names[] = {"", "   ", "\t"};
+    for (const QString& name : names) {
+        dialogs->clear();
+        EXPECT_EQ(newid(name), 0);
+        EXPECT_EQ(newids(name, 5), 0);
+        ASSERT_EQ(dialogs->messages().size(), 2u);
+        for (const auto& m : dialogs->messages()) {
+            EXPECT_EQ(m.text, "Error in function Newid--no table parameter was passed.");
+            EXPECT_EQ(m.title, "No Parameter Passed");
+            EXPECT_EQ(m.icon, MsgIcon::Stop);
+            EXPECT_EQ(m.buttons, MsgButtons::Ok);
+        }
+    }
+    EXPECT_FALSE(tableExists("tblNextKeys"));
+}
+
+TEST_F(NewidKeys, CountersStartAtOneAndRunOnePerRequest)
+{
+    struct Draw { QString name; qint64 expected; };
+    const Draw draws[] = {
+        {"tblSongs", 1},
+        {"TBLSONGS", 2},
+        {"  tblsongs ", 3},
+        {"tblSetlists", 1},
+        {"tblSongs", 4},
+        {"tblSetSongs", 1},
+        // Only the width of cTable is kept of a longer name.
+        {"tblAVeryLongCounterName", 1},
+        {"TBLAVERYLONGCOUNTER", 2},
+    };
+    for (const auto& d : draws)
+        EXPECT_EQ(newid(d.name), d.expected) << d.name.toStdString();
+
+    EXPECT_EQ(counters(), (Counters{{"TBLSONGS", 4}, {"TBLSETLISTS", 1}, {"TBLSETSONGS", 1},
+                                    {"TBLAVERYLONGCOU", 2}}));
+    EXPECT_TRUE(counterIndexed());
+    EXPECT_TRUE(dialogs->shown().empty());
+    // The connection's own busy time-out is what it was before.
+    EXPECT_EQ(busyTimeout(), 2000);
+}
+
+TEST_F(NewidKeys, BulkKeysAreConsecutiveAndAdvanceTheCounter)
+{
+    struct Step { qint64 n; qint64 expectedFirst; qint64 counterAfter; };
+    const Step steps[] = {
+        {100, 1, 100},
+        {1, 101, 101},
+        {50, 102, 151},
+        {0, 0, 151},   // nothing asked, nothing drawn
+        {-3, 0, 151},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(newids("tblSongs", s.n), s.expectedFirst) << s.n;
+        EXPECT_EQ(counters()["TBLSONGS"], s.counterAfter) << s.n;
+    }
+    EXPECT_EQ(newid("tblSongs"), 152);
+}
+
+TEST_F(NewidKeys, KeyFieldPassesOverStoredKeys)
+{
+    struct Case {
+        const char* what;
+        QString counter;
+        QList<qint64> stored;   // pksetsonid values in tblSetSongs
+        qint64 counterBefore;   // 0: the counter has no row yet
+        QString keyField;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"counter lags behind stored keys", "tblSetSongs", {4, 5, 6, 8}, 3, "pksetsonid", 7},
+        {"first key already stored", "tblSetSongs", {1, 2}, 0, "pksetsonid", 3},
+        {"field named in another case", "TBLSETSONGS", {4}, 3, "PKSETSONID", 5},
+        {"key not stored", "tblSetSongs", {9}, 3, "pksetsonid", 4},
+        {"no key field", "tblSetSongs", {4, 5}, 3, "", 4},
+        {"field the table does not have", "tblSetSongs", {4}, 3, "pksongid", 4},
+        {"statement text as field name", "tblSetSongs", {4}, 3,
+         "pksetsonid = 4 OR 1; DROP TABLE tblSetSongs; --", 4},
+        {"counter without a table", "tblSongs", {4}, 3, "pksetsonid", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        exec("DROP TABLE IF EXISTS tblSetSongs");
+        exec("CREATE TABLE tblSetSongs (pksetsonid INTEGER, fksetid INTEGER, fksongid INTEGER, norder INTEGER)");
+        for (qint64 key : c.stored) {
+            QSqlQuery q(gw::database());
+            q.prepare("INSERT INTO tblSetSongs (pksetsonid, fksetid, fksongid, norder) VALUES (?, 1, 1, 1)");
+            q.addBindValue(key);
+            ASSERT_TRUE(q.exec());
+        }
+        if (c.counterBefore > 0) {
+            ASSERT_EQ(newids(c.counter, c.counterBefore), 1);
+        }
+
+        EXPECT_EQ(newid(c.counter, c.keyField), c.expected);
+        EXPECT_EQ(counters()[c.counter.toUpper()], c.expected);
+        EXPECT_TRUE(tableExists("tblSetSongs"));
+    }
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(NewidKeys, OlderCounterTableIsTakenOverWithItsCounters)
+{
+    struct Case {
+        const char* what;
+        QStringList setup;
+        qint64 expected;
+        Counters after;
+        bool olderRemains;
+    };
+    const QStringList olderTable = {
+        "CREATE TABLE tblSysTable (cTable TEXT, iLastKey INTEGER)",
+        "INSERT INTO tblSysTable VALUES ('TBLSONGS', 41), ('TBLSETLISTS', 7)",
+    };
+    const Case cases[] = {
+        {"older table with its index", olderTable + QStringList{"CREATE UNIQUE INDEX ctable ON tblSysTable (cTable)"},
+         42, {{"TBLSONGS", 42}, {"TBLSETLISTS", 7}}, false},
+        {"older table without an index", olderTable, 42, {{"TBLSONGS", 42}, {"TBLSETLISTS", 7}}, false},
+        // A view over a missing table makes the rename fail; the counters are copied instead.
+        {"rename refused", olderTable + QStringList{"CREATE VIEW vBroken AS SELECT * FROM tblGone"},
+         42, {{"TBLSONGS", 42}, {"TBLSETLISTS", 7}}, true},
+        {"both tables: the newer one counts",
+         olderTable + QStringList{"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+                                  "CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)",
+                                  "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 3)"},
+         4, {{"TBLSONGS", 4}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* drop : {"DROP VIEW IF EXISTS vBroken", "DROP TABLE IF EXISTS tblSysTable",
+                                 "DROP TABLE IF EXISTS tblNextKeys"})
+            exec(drop);
+        execAll(c.setup);
+
+        EXPECT_EQ(newid("tblSongs"), c.expected);
+        EXPECT_EQ(counters(), c.after);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_EQ(tableExists("tblSysTable"), c.olderRemains);
+        EXPECT_TRUE(dialogs->shown().empty());
+    }
+}
+
+TEST_F(NewidKeys, LostIndexIsRebuiltWhenNobodyElseUsesTheFolder)
+{
+    struct Case {
+        const char* what;
+        QStringList rows;  // rows and indexes of a tblNextKeys that has lost its unique index
+        qint64 expected;
+        Counters after;
+    };
+    const Case cases[] = {
+        {"index gone", {"INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9), ('TBLSETLISTS', 2)"},
+         10, {{"TBLSONGS", 10}, {"TBLSETLISTS", 2}}},
+        // Without the index a counter may have got a second row; the highest key is kept.
+        {"counter with two rows", {"INSERT INTO tblNextKeys VALUES ('TBLSONGS', 5), ('TBLSONGS', 12), ('TBLSETLISTS', 3)"},
+         13, {{"TBLSONGS", 13}, {"TBLSETLISTS", 3}}},
+        {"index no longer unique",
+         {"CREATE INDEX ctable ON tblNextKeys (cTable)", "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"},
+         10, {{"TBLSONGS", 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        exec("CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)");
+        execAll(c.rows);
+        ASSERT_FALSE(counterIndexed());
+
+        EXPECT_EQ(newid("tblSongs"), c.expected);
+        EXPECT_EQ(counters(), c.after);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_TRUE(dialogs->shown().empty());
+    }
+}
+
+TEST_F(NewidKeys, LostIndexWaitsWithWarningsUntilOtherUsersHaveGone)
+{
+    execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+             "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+    // Another user of the folder (a workspace of its own, here in this process).
+    UseLock other;
+    ASSERT_TRUE(other.lockShared());
+
+    int warnings = 0;
+    bool indexedDuringWarning = false;
+    dialogs->responder = [&](const MessageRequest&) {
+        ++warnings;
+        indexedDuringWarning = indexedDuringWarning || counterIndexed();
+        if (warnings == 2 || warnings > 5)  // the other user leaves after the second warning
+            other.unlock();
+        return MsgResult::Ok;
+    };
+
+    EXPECT_EQ(newid("tblSongs"), 10);
+    EXPECT_EQ(warnings, 2);
+    EXPECT_FALSE(indexedDuringWarning);
+    ASSERT_EQ(dialogs->messages().size(), 2u);
+    for (const auto& m : dialogs->messages())
+        expectExclusiveWarning(m);
+    EXPECT_TRUE(counterIndexed());
+    EXPECT_EQ(counters(), (Counters{{"TBLSONGS", 10}}));
+    // Nothing stays reserved: the folder can be had exclusively again.
+    UseLock later;
+    EXPECT_TRUE(later.tryLockExclusive());
+}
+
+TEST_F(NewidKeys, LostIndexRebuildDoesNotCountTheCallersOwnLock)
+{
+    execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+             "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+    UseLock own;
+    ASSERT_TRUE(own.lockShared());
+    setCurrentUseLock(&own);
+
+    EXPECT_EQ(newid("tblSongs"), 10);
+    setCurrentUseLock(nullptr);
+
+    EXPECT_TRUE(dialogs->shown().empty());
+    EXPECT_TRUE(counterIndexed());
+    // The caller still holds its workspace's lock shared.
+    EXPECT_EQ(own.state(), UseLock::State::Shared);
+    UseLock other;
+    EXPECT_FALSE(other.tryLockExclusive());
+    EXPECT_TRUE(other.lockShared());
+}
+
+TEST_F(NewidKeys, DatabaseFailuresGoToTheErrorRoutine)
+{
+    // A counter table without its key column.
+    execAll({"CREATE TABLE tblNextKeys (cTable TEXT)", "CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)"});
+    std::vector<ErrorInfo> errors;
+    std::vector<ErrorAction> answers = {ErrorAction::Continue, ErrorAction::Retry};
+    setErrorRoutine([&](const ErrorInfo& info) {
+        errors.push_back(info);
+        const ErrorAction a = answers.front();
+        answers.erase(answers.begin());
+        if (a == ErrorAction::Retry) {
+            // Repaired before the step runs again.
+            exec("DROP TABLE tblNextKeys");
+            exec("CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)");
+            exec("CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)");
+            exec("INSERT INTO tblNextKeys VALUES ('TBLSONGS', 5)");
+        }
+        return a;
+    });
+
+    EXPECT_EQ(newid("tblSongs"), 0);  // Continue: no key
+    EXPECT_EQ(newid("tblSongs"), 6);  // Retry after the repair
+    setErrorRoutine({});
+
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].number, err::ProgramError);
+    EXPECT_EQ(errors[0].routine, "newid");
+    EXPECT_EQ(errors[0].alias, "TBLNEXTKEYS");
+    EXPECT_TRUE(errors[0].message.contains("iLastKey")) << errors[0].message.toStdString();
+    EXPECT_EQ(busyTimeout(), 2000);
+
+    // Inside a transaction of the caller a key could be rolled back and handed out again: refused.
+    std::vector<ErrorInfo> refused;
+    setErrorRoutine([&](const ErrorInfo& info) {
+        refused.push_back(info);
+        return ErrorAction::Continue;
+    });
+    exec("BEGIN");
+    EXPECT_EQ(newid("tblSongs"), 0);
+    exec("ROLLBACK");
+    setErrorRoutine({});
+    EXPECT_EQ(refused.size(), 1u);
+    EXPECT_EQ(counters()["TBLSONGS"], 6);
+    EXPECT_TRUE(dialogs->shown().empty());
+}
