@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -409,4 +412,22 @@ TEST_F(ErrorHandlerTest, ExceptionsReachTheHandler)
     EXPECT_EQ(stored[0].number, 1707);
     EXPECT_EQ(stored[1].number, 9999);
     EXPECT_EQ(ends, std::vector<int>{1});
+}
+
+TEST(LockPause, AKeyPressEndsThePauseAndIsSwallowed)
+{
+    // Counts the key presses that reach the widget.
+    struct KeyCounter : QWidget {
+        int keys = 0;
+        void keyPressEvent(QKeyEvent*) override { ++keys; }
+    } widget;
+    bool lateTimerFired = false;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    // Fires only if the pause outlasts the key press by far.
+    QTimer::singleShot(3000, [&] { lateTimerFired = true; });
+    waitSecondsOrKey(4);
+    EXPECT_FALSE(lateTimerFired);
+    EXPECT_EQ(widget.keys, 0);
 }
