@@ -47,9 +47,10 @@ QString joinLines(const std::vector<Line>& lines)
     return out;
 }
 
+// Blanks, and the byte order mark an editor may put in front of the first line.
 bool isBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0xFEFF);
 }
 
 // Only ASCII blanks: bytes such as 0xA0 are data in a single-byte file, not white space.
@@ -185,7 +186,7 @@ QString findOnDisk(const QString& path)
     return {};
 }
 
-bool readText(const QString& path, QString* text)
+bool readText(const QString& path, QString* text, Charset* charset)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -193,12 +194,24 @@ bool readText(const QString& path, QString* text)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    *text = QString::fromLatin1(bytes);
+    // Invalid sequences would come back as replacement characters: then the bytes are not UTF-8.
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (utf8.toUtf8() == bytes) {
+        *text = utf8;
+        *charset = Charset::Utf8;
+    } else {
+        *text = QString::fromLatin1(bytes);
+        *charset = Charset::Latin1;
+    }
     return true;
 }
 
-bool writeText(const QString& path, const QString& text)
+bool writeText(const QString& path, const QString& text, Charset charset)
 {
+    if (charset == Charset::Latin1)
+        for (const QChar c : text)
+            if (c.unicode() > 0xFF)
+                return false;
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         return false;
@@ -207,7 +220,7 @@ bool writeText(const QString& path, const QString& text)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(text.toLatin1()) < 0) {
+    if (file.write(charset == Charset::Utf8 ? text.toUtf8() : text.toLatin1()) < 0) {
         file.cancelWriting();
         return false;
     }
@@ -219,7 +232,7 @@ bool createText(const QString& path, const QString& text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.close();
         file.remove();

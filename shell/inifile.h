@@ -19,12 +19,16 @@ QString writeValue(const QString& text, const QString& section, const QString& k
 // matches win. "" when there is no such file.
 QString findOnDisk(const QString& path);
 
-// Reads the whole file as single-byte text (every byte maps to one character, so nothing is lost).
-bool readText(const QString& path, QString* text);
+// How a file's bytes are read and written. A file that is valid UTF-8 (every plain ASCII file is)
+// is read as UTF-8, so that folder names in any script survive; any other file is single-byte
+// text, every byte one character. Either way untouched bytes are written back as they were.
+enum class Charset { Utf8, Latin1 };
+
+bool readText(const QString& path, QString* text, Charset* charset);
 
 // Replaces the file's content through a temporary file, so that a failed write leaves the old
-// content. Refuses a file that is not writable.
-bool writeText(const QString& path, const QString& text);
+// content. Refuses a file that is not writable, and text that the charset cannot hold.
+bool writeText(const QString& path, const QString& text, Charset charset);
 
 // Creates a file that does not exist yet with the given content; false when it exists or cannot
 // be made.

@@ -50,7 +50,8 @@ QString IniMgr::GetValue(const QVariant& section, const QVariant& key, const QVa
         return QStringLiteral("");
     const QString path = ini::findOnDisk(name);
     QString text;
-    if (path.isEmpty() || !ini::readText(path, &text))
+    ini::Charset charset;
+    if (path.isEmpty() || !ini::readText(path, &text, &charset))
         return QStringLiteral("");
     const QString value = ini::readValue(text, sec, k);
     return value.isNull() ? QStringLiteral("") : value.left(kBufferSize - 1);
@@ -71,13 +72,14 @@ int IniMgr::SetValue(const QVariant& section, const QVariant& key, const QVarian
         return 0;
     QString path = ini::findOnDisk(name);
     QString text;
+    ini::Charset charset = ini::Charset::Utf8;
     if (path.isEmpty()) {
         // The current file has gone since it was registered: the write makes it anew.
         path = name;
-    } else if (!ini::readText(path, &text)) {
+    } else if (!ini::readText(path, &text, &charset)) {
         return 0;  // what cannot be read cannot be rewritten without losing it
     }
-    return ini::writeText(path, ini::writeValue(text, sec, k, v)) ? 1 : 0;
+    return ini::writeText(path, ini::writeValue(text, sec, k, v), charset) ? 1 : 0;
 }
 
 int IniMgr::SetIniFile(const QVariant& fileName)
@@ -128,8 +130,9 @@ void IniMgr::IniAdd(const QString& normalised)
 
     const QString path = ini::findOnDisk(normalised);
     QString text;
+    ini::Charset charset;
     // A file that cannot be read is left alone: rewriting it would lose what it holds.
-    if (path.isEmpty() || !ini::readText(path, &text))
+    if (path.isEmpty() || !ini::readText(path, &text, &charset))
         return;
     const QString sectionLine = sectionLineFor(normalised);
     if (text.contains(sectionLine, Qt::CaseInsensitive))
@@ -139,7 +142,7 @@ void IniMgr::IniAdd(const QString& normalised)
         body.remove(0, 1);
     while (body.endsWith(QLatin1Char(' ')) || body.endsWith(QLatin1Char('\t')))
         body.chop(1);
-    ini::writeText(path, sectionLine + QStringLiteral("\r\n") + body);
+    ini::writeText(path, sectionLine + QStringLiteral("\r\n") + body, charset);
 }
 
 bool IniMgr::CreIni(const QString& normalised)

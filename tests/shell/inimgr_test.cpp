@@ -94,12 +94,21 @@ TEST(IniMgr, EdgeCasesOfTheFileFormat)
          "x y|z|'w\"|p=q", std::nullopt},
         {"lines ended by LF alone are read too", QByteArray("[GIGWRIGHT]\nA=1\nB=2\n"),
          [](IniMgr& m) { return m.GetValue("GIGWRIGHT", "B"); }, "2", std::nullopt},
-        {"bytes above 127 pass through unchanged", QByteArray("[GIGWRIGHT]\r\nA=caf\xe9\r\n"),
+        {"bytes of a single-byte file pass through unchanged", QByteArray("[GIGWRIGHT]\r\nA=caf\xe9\r\n"),
          [](IniMgr& m) {
              m.SetValue("GIGWRIGHT", "B", m.GetValue("GIGWRIGHT", "A") + QChar(0xFF));
              return m.GetValue("GIGWRIGHT", "B");
          },
          QString::fromLatin1("caf\xe9\xff"), QByteArray("[GIGWRIGHT]\r\nA=caf\xe9\r\nB=caf\xe9\xff\r\n")},
+        {"a UTF-8 file keeps folder names in any script", QByteArray("[GIGWRIGHT]\r\nA=/home/\xd0\x9c\xd1\x83\r\n"),
+         [](IniMgr& m) {
+             m.SetValue("GIGWRIGHT", "B", m.GetValue("GIGWRIGHT", "A") + QChar(0x266B));
+             return m.GetValue("GIGWRIGHT", "B");
+         },
+         QString::fromUtf8("/home/\xd0\x9c\xd1\x83\xe2\x99\xab"),
+         QByteArray("[GIGWRIGHT]\r\nA=/home/\xd0\x9c\xd1\x83\r\nB=/home/\xd0\x9c\xd1\x83\xe2\x99\xab\r\n")},
+        {"a single-byte file refuses a value it cannot hold", QByteArray("[GIGWRIGHT]\r\nA=caf\xe9\r\n"),
+         [](IniMgr& m) { return n(m.SetValue("GIGWRIGHT", "B", QString(QChar(0x266B)))); }, "0", std::nullopt},
         {"arguments that are empty or not text", QByteArray("[GIGWRIGHT]\r\nA=1\r\n"),
          [](IniMgr& m) {
              return QStringList{m.GetValue(5, "A"), m.GetValue("GIGWRIGHT", QVariant()), m.GetValue(" ", "A"),

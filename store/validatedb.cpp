@@ -1,0 +1,37 @@
+#include "store/validatedb.h"
+
+#include "core/datetext.h"
+#include "store/database.h"
+
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace gw {
+
+bool writeValidationLog(const QString& logPath, const QDateTime& when)
+{
+    QString report;
+    if (!databaseOpen()) {
+        report = QStringLiteral("Validation on %1: no database is open.\r\n").arg(dateTimeText(when));
+    } else {
+        QSqlDatabase db = database();
+        report = QStringLiteral("Validation of %1 on %2\r\n").arg(db.databaseName(), dateTimeText(when));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+            report += QStringLiteral("The check could not run: %1\r\n").arg(q.lastError().text());
+        } else {
+            while (q.next())
+                report += q.value(0).toString() + QStringLiteral("\r\n");
+            if (q.lastError().type() != QSqlError::NoError)
+                report += QStringLiteral("The check stopped: %1\r\n").arg(q.lastError().text());
+        }
+    }
+    QSaveFile file(logPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(report.toUtf8());
+    return file.commit();
+}
+
+} // namespace gw
