@@ -19,6 +19,7 @@ struct Globals {
     QString gcsongdisplay;   // "A" active, "I" inactive, "B" both
     QString gclastpdfpath;   // folder last chosen for a PDF or spreadsheet
     QString gccoemail;       // support mailbox
+    QString autocomppath;    // the auto-complete store of the text boxes
     bool glrefreshsongs = false;
     int gnActPK = 0;         // act chosen in the set list browser
     bool plNoClear = false;  // set while backup or maintenance close and reopen windows

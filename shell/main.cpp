@@ -1,9 +1,24 @@
-// The gigwright executable: registers every subsystem's windows and runs start-up.
+// The gigwright executable: the working folder is the current folder; the optional argument names
+// the first window to open.
 
-#include <QApplication>
+#include "shell/application.h"
+#include "shell/crashhandler.h"
+#include "shell/qtdialogs.h"
+#include "shell/startup.h"
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    gw::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Gigwright"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
+    gw::installCrashHandlers();
+    gw::setDialogs(std::make_unique<gw::QtDialogs>());
+
+    const QStringList args = QCoreApplication::arguments();
+    gw::Startup startup;
+    const int code = startup.run(args.size() > 1 ? args.at(1) : QString());
+    gw::setDialogs(nullptr);
+    return code;
 }

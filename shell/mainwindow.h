@@ -1,0 +1,28 @@
+#pragma once
+// The desktop frame: menu bar, an MDI area for the set list windows, and a status bar.
+
+#include <QMainWindow>
+
+class QMdiArea;
+
+namespace gw {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    QMdiArea* mdiArea() const { return m_mdi; }
+
+protected:
+    // Closing the frame is the abrupt end: the shutdown hook runs and the program ends at once.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QMdiArea* m_mdi;
+};
+
+// The one main window while the program runs (null before start-up made it and after it ended).
+MainWindow* mainWindow();
+void setMainWindow(MainWindow* window);
+
+} // namespace gw

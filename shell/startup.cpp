@@ -1,0 +1,200 @@
+#include "shell/startup.h"
+
+#include "core/dialogs.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/windowregistry.h"
+#include "shell/errorhandler.h"
+#include "shell/frmsplash.h"
+#include "shell/inimgr.h"
+#include "shell/inistuff.h"
+#include "shell/mainwindow.h"
+#include "shell/screenpos.h"
+#include "shell/shutdown.h"
+#include "store/database.h"
+#include "store/schema.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <memory>
+
+namespace gw {
+
+namespace {
+
+const QString kSection = QStringLiteral("GIGWRIGHT");
+const QString kSettingsFile = QStringLiteral("GIGWRIGHT.ini");
+const QString kDefaultWindow = QStringLiteral("frmsetlist");
+
+StructureCheck& structureCheck()
+{
+    static StructureCheck check;
+    return check;
+}
+
+std::unique_ptr<screenpos>& screenposObject()
+{
+    static std::unique_ptr<screenpos> object;
+    return object;
+}
+
+// The installation marker: the structure check runs once, then the marker goes in every case.
+void runInstallCheck()
+{
+    const QString marker = findInWorkingFolder(QStringLiteral("INSTALL.TXT"));
+    if (marker.isEmpty())
+        return;
+    if (structureCheck())
+        structureCheck()(databasePath(), QStringLiteral("gengigwrightdb.krt"));
+    QFile::remove(marker);
+}
+
+void openTheDatabase()
+{
+    QString error;
+    const QString path = databasePath();
+    if (!openDatabase(path, &error)) {
+        raiseError(GW_ERROR_INFO(err::TableCorrupt,
+                                 QStringLiteral("File '%1' could not be opened as a database: %2").arg(path, error),
+                                 QStringLiteral("OPEN DATABASE gigwright SHARED")));
+        return;
+    }
+    if (!ensureSchema(&error))
+        raiseError(GW_ERROR_INFO(err::ProgramError, error, QStringLiteral("OPEN DATABASE gigwright SHARED")));
+}
+
+void buildMenu(MainWindow* window)
+{
+    QMenu* file = window->menuBar()->addMenu(QObject::tr("&File"));
+    QAction* exit = file->addAction(QObject::tr("E&xit"));
+    QObject::connect(exit, &QAction::triggered, window, [] { closeallforms(); });
+}
+
+void openFirstWindow(MainWindow* window, const QString& name)
+{
+    QWidget* first = createWindow(name, nullptr);
+    if (!first)
+        return;  // no window of that name: the frame stays on its own
+    QMdiSubWindow* sub = window->mdiArea()->addSubWindow(first);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+}
+
+} // namespace
+
+void setStructureCheck(StructureCheck check)
+{
+    structureCheck() = std::move(check);
+}
+
+void norecsmsg()
+{
+    messagebox(QStringLiteral("No matching records were found."), QStringLiteral("No Matching Records"),
+               MsgIcon::Information);
+}
+
+void do_sets()
+{
+    on_error();
+    setShutdownHook(onshutdown);
+}
+
+void holdSplashOneSecond()
+{
+    const qint64 mark = QDateTime::currentSecsSinceEpoch() + 1;
+    while (QDateTime::currentSecsSinceEpoch() <= mark) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+Startup::Startup()
+    : m_hold(holdSplashOneSecond)
+{
+}
+
+Startup::~Startup()
+{
+    screenposObject().reset();
+    setMainWindow(nullptr);
+    delete m_main;
+}
+
+void Startup::start(const QString& firstWindow)
+{
+    resetGlobals();
+    auto& gl = g();
+    const QString windowName = firstWindow.trimmed().isEmpty() ? kDefaultWindow : firstWindow.trimmed();
+
+    gl.gcappname = QString::fromLatin1(kAppName);
+    m_main = new MainWindow;
+    m_main->setWindowTitle(gl.gcappname);
+    m_main->setWindowIcon(QIcon(QStringLiteral(":/icons/report.svg")));
+    setMainWindow(m_main);
+
+    setOini(std::make_unique<IniMgr>(kSettingsFile));
+    gl.pcsec = kSection;
+
+    auto splash = std::make_unique<frmSplash>();
+    splash->show();
+    if (m_hold)
+        m_hold();
+
+    screenposObject() = std::make_unique<screenpos>(m_main);
+    closeDatabase();
+    gl.gccoemail = QString::fromLatin1(kSupportAddress);
+    on_error();
+    do_sets();
+    setShutdownHook(gwonshutdown);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_main, [] { runShutdownHook(); });
+    installTerminationSignals();
+
+    gl.gcsec = QStringLiteral("gigwright");
+    gl.glrefreshsongs = false;
+
+    ini_stuff();
+    check_config();
+    runInstallCheck();
+    gl.autocomppath = gl.progpath + QStringLiteral("autocomp");
+    buildMenu(m_main);
+    openTheDatabase();
+    m_main->statusBar()->clearMessage();
+    splash.reset();
+    openFirstWindow(m_main, windowName);
+}
+
+void Startup::normalEnd()
+{
+    g().pcsec = kSection;
+    SaveSettings();
+    if (!oini())
+        setOini(std::make_unique<IniMgr>(QStringLiteral("GIGWRIGHT.INI")));
+    oini()->SetValue(kSection, QStringLiteral("LASTPDFPATH"), g().gclastpdfpath);
+    closeDatabase();
+    screenposObject().reset();
+    setShutdownHook({});
+    setMainWindow(nullptr);
+    delete m_main;
+    m_main = nullptr;
+    setOini(nullptr);
+}
+
+int Startup::run(const QString& firstWindow)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    start(firstWindow);
+    const int code = QApplication::exec();
+    normalEnd();
+    return code;
+}
+
+} // namespace gw

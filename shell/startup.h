@@ -1,0 +1,51 @@
+#pragma once
+// The program's start and its normal end.
+
+#include <QString>
+
+#include <functional>
+
+namespace gw {
+
+class MainWindow;
+
+// Runs the environment rules every data environment relies on: the error handler, the F3 key and
+// the shutdown hook onshutdown.
+void do_sets();
+
+// The shared notice of the report windows when a query finds no rows.
+void norecsmsg();
+
+// The structure check run once after an installation (INSTALL.TXT present): the database path and
+// the name of the stored-procedure file. Installed by the maintenance subsystem.
+using StructureCheck = std::function<void(const QString& databasePath, const QString& procedureFile)>;
+void setStructureCheck(StructureCheck check);
+
+// Waits while the splash is shown; start-up passes the mark in whole seconds (tests replace it).
+using SplashHold = std::function<void()>;
+
+class Startup {
+public:
+    Startup();
+    ~Startup();
+
+    void setSplashHold(SplashHold hold) { m_hold = std::move(hold); }
+
+    // Everything up to the event loop; the first window opened by name (default frmsetlist).
+    void start(const QString& firstWindow = {});
+    // After the event loop: geometry and last PDF folder stored, everything released.
+    void normalEnd();
+    // start(), the event loop, normalEnd(); the program's exit code.
+    int run(const QString& firstWindow = {});
+
+    MainWindow* mainWindow() const { return m_main; }
+
+private:
+    MainWindow* m_main = nullptr;
+    SplashHold m_hold;
+};
+
+// Holds the splash at least one full second: the clock in whole seconds must pass now + 1.
+void holdSplashOneSecond();
+
+} // namespace gw

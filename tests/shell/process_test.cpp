@@ -1,0 +1,50 @@
+// The real program, started in an empty working folder and ended the way the operating system
+// ends it.
+
+#include "support/workfolder.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST(Program, TerminationSignalsStoreGeometryAndEndWithoutLastPdfFolder)
+{
+    for (int sig : {SIGTERM, SIGHUP}) {
+        gwtest::WorkFolder work;
+        QProcess program;
+        program.setWorkingDirectory(work.path());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(gwtest::binDir() + "/gigwright", {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(work.file("Data/gigwright.db")).exists(); }, 20000));
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(program.processId()), sig);
+        ASSERT_TRUE(program.waitForFinished(10000)) << "signal " << sig;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "signal " << sig;
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString ini = QString::fromLatin1(gwtest::readAll(work.file("GIGWRIGHT.INI")));
+        EXPECT_TRUE(ini.contains("\r\nSCREENPOS=0,0,0,0\r\n")) << ini.toStdString();
+        EXPECT_FALSE(ini.contains("LASTPDFPATH"));
+        EXPECT_EQ(gwtest::readAll(work.file("config.fpw")).count("\r\n"), 7);
+    }
+}

@@ -1,0 +1,67 @@
+#include "shell/qtdialogs.h"
+#include "support/workfolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace gw;
+
+TEST(QtDialogs, MessageBoxShowsTextTitleIconButtonsAndDefault)
+{
+    QtDialogs dialogs;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (auto* b : box->buttons())
+            buttons << QString::number(box->standardButton(b));
+        if (box->defaultButton())
+            defaultText = QString::number(box->standardButton(box->defaultButton()));
+        box->button(QMessageBox::No)->click();
+    });
+    const MsgResult r = dialogs.message({"Do you want to save?", "Save Changes", MsgIcon::Question,
+                                         MsgButtons::YesNoCancel, 2, 0});
+    EXPECT_EQ(r, MsgResult::No);
+    EXPECT_EQ(title, "Save Changes");
+    EXPECT_EQ(text, "Do you want to save?");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(buttons.size(), 3);
+    EXPECT_EQ(defaultText, QString::number(QMessageBox::No));
+}
+
+TEST(QtDialogs, TimedMessageClosesByItself)
+{
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.message({"Saved.", "Done", MsgIcon::Information, MsgButtons::Ok, 1, 30}), MsgResult::TimedOut);
+}
+
+TEST(QtDialogs, NoticeVanishesAtTheNextKeyPress)
+{
+    QtDialogs dialogs;
+    QWidget window;
+    window.show();
+    dialogs.notice("Invalid Time Entered");
+    auto visibleNotices = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && l->text() == "Invalid Time Entered")
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(visibleNotices(), 1);
+    QTest::keyClick(&window, Qt::Key_A);
+    QApplication::processEvents();
+    EXPECT_EQ(visibleNotices(), 0);
+}
