@@ -75,7 +75,12 @@ void buildMenu(MainWindow* window)
 {
     QMenu* file = window->menuBar()->addMenu(QObject::tr("&File"));
     QAction* exit = file->addAction(QObject::tr("E&xit"));
-    QObject::connect(exit, &QAction::triggered, window, [] { closeallforms(); });
+    QObject::connect(exit, &QAction::triggered, window, [window] {
+        closeallforms();
+        // The last set list window ends the loop as it closes; with none open, Exit ends it here.
+        if (window->mdiArea()->subWindowList().isEmpty())
+            QCoreApplication::exit(0);
+    });
 }
 
 void openFirstWindow(MainWindow* window, const QString& name)
