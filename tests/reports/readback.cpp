@@ -119,29 +119,34 @@ QString libreOfficeProgram()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-QList<QStringList> readWithLibreOffice(const QString& path, const QString& workDir, QString* error)
+QMap<QString, QList<QStringList>> readWithLibreOffice(const QString& path, const QString& workDir,
+                                                      QString* error)
 {
     QProcess p;
     // A profile of its own, so that the conversion neither meets a running LibreOffice nor
     // touches the user's settings.
     const QString profile = QUrl::fromLocalFile(workDir + QStringLiteral("/profile")).toString();
+    const QString outDir = workDir + QStringLiteral("/csv");
     p.start(libreOfficeProgram(),
             {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
              QStringLiteral("--convert-to"),
-             // comma, double quote, UTF-8, from the first line
-             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
-             workDir, path});
+             // comma, double quote, UTF-8, from the first line, as shown, every sheet to a file
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+             QStringLiteral("--outdir"), outDir, path});
     if (!p.waitForFinished(kTimeoutMs) || p.exitCode() != 0) {
         *error = QStringLiteral("LibreOffice failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};
     }
-    const QString csv = workDir + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
-    if (!QFileInfo::exists(csv)) {
+    // One file per sheet, named after the workbook and the sheet.
+    const QString prefix = QFileInfo(path).completeBaseName() + u'-';
+    QMap<QString, QList<QStringList>> sheets;
+    for (const QFileInfo& csv : QDir(outDir).entryInfoList({prefix + QStringLiteral("*.csv")}, QDir::Files))
+        sheets.insert(csv.completeBaseName().mid(prefix.size()),
+                      parseCsv(QString::fromUtf8(readAll(csv.filePath()))));
+    if (sheets.isEmpty())
         *error = QStringLiteral("LibreOffice wrote no CSV: ") + QString::fromUtf8(p.readAllStandardOutput())
                  + QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    return parseCsv(QString::fromUtf8(readAll(csv)));
+    return sheets;
 }
 
 } // namespace gwtest

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,8 @@ QByteArray runReader(const QString& script, const QString& path, QString* error)
 
 // LibreOffice's headless converter, if installed ("" when not).
 QString libreOfficeProgram();
-// The first worksheet as LibreOffice shows it, converted to UTF-8 CSV and split into fields.
-QList<QStringList> readWithLibreOffice(const QString& path, const QString& workDir, QString* error);
+// Each worksheet as LibreOffice shows it, by name, converted to UTF-8 CSV and split into fields.
+QMap<QString, QList<QStringList>> readWithLibreOffice(const QString& path, const QString& workDir,
+                                                      QString* error);
 
 } // namespace gwtest

@@ -415,8 +415,10 @@ TEST(XlsWriter, SetListAsLibreOfficeShowsIt)
     const QString path = wf.file("setlist.xls");
     QString error;
     ASSERT_TRUE(gw::writeXls(path, columns, rows, &error)) << error.toStdString();
-    const QList<QStringList> csv = gwtest::readWithLibreOffice(path, wf.path(), &error);
+    const auto sheets = gwtest::readWithLibreOffice(path, wf.path(), &error);
     ASSERT_EQ(error, QString());
+    ASSERT_EQ(sheets.keys(), QStringList({"Sheet1"}));
+    const QList<QStringList>& csv = sheets.first();
     ASSERT_EQ(csv.size(), 4);
     EXPECT_EQ(csv.at(0), columns);
     // LibreOffice takes TRUE and FALSE cells in as the formulas =TRUE() and =FALSE() and shows
@@ -440,4 +442,38 @@ TEST(XlsWriter, SetListAsLibreOfficeShowsIt)
                 EXPECT_EQ(shown, expected.at(r).at(c)) << columns.at(c).toStdString();
         }
     }
+}
+
+// LibreOffice reads the allocation table (with its DIFAT sectors) and the worksheets on its own.
+TEST(XlsWriter, LargeWorkbookAsLibreOfficeShowsIt)
+{
+    if (gwtest::libreOfficeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    WorkFolder wf;
+    const int count = 70000;
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append({i + 1, QStringLiteral("Song %1 ").arg(i).leftJustified(60, QChar(0x266A)),
+                     QDate(2020, 1, 1).addDays(i % 3000)});
+    const QString path = wf.file("large.xls");
+    QString error;
+    ASSERT_TRUE(gw::writeXls(path, {"norder", "title", "setdate"}, rows, &error)) << error.toStdString();
+    ASSERT_GT(headerField(path, 72), 0u) << "the file should need DIFAT sectors";
+    const auto sheets = gwtest::readWithLibreOffice(path, wf.path(), &error);
+    ASSERT_EQ(error, QString());
+    ASSERT_EQ(sheets.keys(), QStringList({"Sheet1", "Sheet2"}));
+    ASSERT_EQ(sheets.value("Sheet1").size(), 65536);
+    ASSERT_EQ(sheets.value("Sheet2").size(), 1 + count - 65535);
+    int record = 0;
+    for (const char* name : {"Sheet1", "Sheet2"}) {
+        const QList<QStringList>& csv = sheets.value(name);
+        EXPECT_EQ(csv.at(0), QStringList({"norder", "title", "setdate"}));
+        for (qsizetype r = 1; r < csv.size(); ++r, ++record) {
+            const QStringList expected = {QString::number(record + 1), rows.at(record).at(1).toString(),
+                                          rows.at(record).at(2).toDate().toString("MM/dd/yyyy")};
+            ASSERT_EQ(csv.at(r), expected) << record;
+        }
+    }
+    EXPECT_EQ(record, count);
 }
