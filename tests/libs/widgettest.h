@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Lets a QString stand in a test's failure message ("<< name").
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << s.toStdString();
+}
+
 namespace gwtest {
 
 // Shows the window and makes it the active one, so that focus and key input behave as for a user.
