@@ -120,7 +120,8 @@ void txtentrybase::keyPressEvent(QKeyEvent* event)
 
 bool txtentrybase::focusNextPrevChild(bool next)
 {
-    if (!hasFocus())
+    // Moving on from a box that is being hidden is no departure by the user.
+    if (!hasFocus() || !isVisible())
         return QLineEdit::focusNextPrevChild(next);
     if (!leaving())
         return true;  // refused: the key is used up and the focus stays

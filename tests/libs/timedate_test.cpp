@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace gw;
@@ -325,4 +326,29 @@ TEST(DateBox, AnUnreadableDateKeepsTheTextAndTheFocus)
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(box->displayText(), "13/45/2024");
     EXPECT_EQ(box->date(), QDate(2024, 1, 1));  // the last good date stays until the entry is fixed
+}
+
+TEST(SongLengthBox, APageChangeThatHidesTheBoxDoesNotHoldTheFocusThere)
+{
+    ScopedScriptedDialogs d;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    auto* box = new txttimewc(first);
+    auto* title = new QLineEdit(second);
+    (new QVBoxLayout(first))->addWidget(box);
+    (new QVBoxLayout(second))->addWidget(title);
+    tabs->addTab(first, QStringLiteral("Song"));
+    tabs->addTab(second, QStringLiteral("Notes"));
+    layout->addWidget(tabs);
+    showActive(window);
+    box->setFocus();
+    settle();
+    QTest::keyClicks(box, QStringLiteral("99"));
+    tabs->setCurrentIndex(1);
+    settle();
+    EXPECT_TRUE(d->notices().isEmpty());
+    EXPECT_FALSE(box->hasFocus());
 }
