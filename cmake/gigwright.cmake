@@ -17,6 +17,13 @@ function(gw_library target)
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  # The moc step learns of headers only from its own earlier runs, so a header added to the folder
+  # would never reach it: when the folder's list of files changes, have the moc step run again.
+  string(SHA1 list_hash "${sources}")
+  if(NOT list_hash STREQUAL "${GW_SOURCE_LIST_${target}}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    set(GW_SOURCE_LIST_${target} "${list_hash}" CACHE INTERNAL "")
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${GW_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

@@ -33,6 +33,7 @@ struct FileRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString title;        // window title
     QString caption;      // text of the accept button ("Open", "Save", "Select"...)
+    QString label;        // caption of the name field or prompt ("Folder Name"); "": the dialog's own
     QString directory;    // folder the dialog starts in
     QString fileName;     // proposed file name (save dialogs)
     QStringList filters;  // "Report layouts (*.gwl)", ...; empty: all files

@@ -1,0 +1,108 @@
+#include "libs/filelib.h"
+
+#include "core/dialogs.h"
+#include "libs/pickchecks.h"
+#include "libs/txtpickname.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace gw::filelib {
+
+get_file::get_file(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_box = new txtpickname(this);
+    m_box->setObjectName(QStringLiteral("txtFile_Name"));
+    m_box->setMaxLength(254);
+    m_button = new QPushButton(QStringLiteral("&Browse..."), this);
+    m_button->setObjectName(QStringLiteral("Command1"));
+    layout->addWidget(m_box, 1);
+    layout->addWidget(m_button);
+    connect(m_box, &QLineEdit::textEdited, this, [this](const QString& text) { storeTyped(text); });
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_browseClick)
+            m_browseClick();
+        else
+            browse();
+    });
+}
+
+void get_file::refresh()
+{
+    if (m_box->text() != boundValue())
+        m_box->setText(boundValue());
+}
+
+void get_file::browse()
+{
+    FileRequest request;
+    request.kind = FileDialogKind::Open;
+    request.title = cbrowsecaption;
+    request.caption = cbuttoncaption;
+    request.label = cfilecaption;
+    request.directory = QDir::currentPath();
+    request.filters = pickchecks::filtersFor(fileext);
+    const QString chosen = dialogs().file(request);
+    if (chosen.isEmpty())
+        return;
+    setFile_name(chosen);
+    refresh();
+}
+
+bool get_file::checkdir()
+{
+    const QString name = file_name();
+    if (name.isEmpty()) {
+        messagebox(QStringLiteral("You must specify a file name to continue."), QStringLiteral("File Name Missing"),
+                   MsgIcon::Information, MsgButtons::Ok);
+        return false;
+    }
+    return pickchecks::fileFolderReady(name);
+}
+
+bool get_file::doesfileexist(const std::optional<QString>& tcFileToCheck)
+{
+    const QString name = (tcFileToCheck ? *tcFileToCheck : m_fileName).trimmed();
+    return name.isEmpty() || pickchecks::fileFoundOrSay(name);
+}
+
+bool get_file::checkfile()
+{
+    return pickchecks::fileFoundOrSay(file_name());
+}
+
+get_path::get_path(QWidget* parent) : get_file(parent) {}
+
+void get_path::setPath_name(const QString& path)
+{
+    if (m_assign)
+        m_assign(*this, path);
+    else
+        storePath(path);
+}
+
+bool get_path::checkdir()
+{
+    // No folder given is no folder chosen: nothing to create.
+    const QString folder = path_name();
+    return folder.isEmpty() || pickchecks::folderReady(folder);
+}
+
+void get_path::browse()
+{
+    FileRequest request;
+    request.kind = FileDialogKind::Folder;
+    request.title = QStringLiteral("Please select a folder");
+    request.label = QStringLiteral("Folder Name");
+    request.directory = path_name().isEmpty() ? QDir::currentPath() : path_name();
+    const QString chosen = dialogs().file(request);
+    if (chosen.isEmpty())
+        return;
+    setPath_name(chosen);
+    refresh();
+}
+
+} // namespace gw::filelib

@@ -1,0 +1,37 @@
+#pragma once
+// A text box that checks its entry when the user leaves it (Tab, Shift+Tab, Enter, a click
+// elsewhere). When the check refuses the entry, the focus stays in the box: a Tab or Enter does
+// not move on, and a click that tried to leave the box is taken back, so that the button it
+// landed on does not act on a value the box has refused. Switching to another window or opening a
+// menu is not leaving the box.
+
+#include <QLineEdit>
+
+namespace gw {
+
+class txtentrybase : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit txtentrybase(QWidget* parent = nullptr);
+
+    // Selects the whole content whenever the box receives the focus.
+    void setSelectOnEntry(bool on) { m_selectOnEntry = on; }
+    bool selectOnEntry() const { return m_selectOnEntry; }
+
+protected:
+    // The check run on leaving: may rewrite the content; false refuses and keeps the focus.
+    virtual bool leaving() = 0;
+
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void retakeFocus(bool fromMouse);
+
+    bool m_selectOnEntry = false;
+    bool m_checkedOnLeave = false;  // the check already ran for this departure (Tab, Enter)
+};
+
+} // namespace gw
