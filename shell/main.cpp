@@ -2,9 +2,13 @@
 // the first window to open.
 
 #include "shell/application.h"
+#include "libs/getdate.h"
+#include "libs/icons.h"
+#include "libs/zorv_file.h"
 #include "shell/crashhandler.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
+#include "store/shellexec.h"
 
 #include <memory>
 
@@ -15,6 +19,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
     gw::installCrashHandlers();
     gw::setDialogs(std::make_unique<gw::QtDialogs>());
+    QGuiApplication::setWindowIcon(gw::icon(QStringLiteral("report")));
+    // F3 enters today's date in the focused date control of any window.
+    gw::installF3Key();
+    gw::zorv_file::setFileOpener([](const QString& file) { gw::ShellExec(file); });
 
     const QStringList args = QCoreApplication::arguments();
     gw::Startup startup;

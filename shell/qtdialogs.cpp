@@ -181,6 +181,8 @@ QString QtDialogs::file(const FileRequest& request)
     }
     if (!request.caption.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.caption);
+    if (!request.label.isEmpty())
+        dialog.setLabelText(QFileDialog::FileName, request.label);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

@@ -143,7 +143,6 @@ void Startup::start(const QString& firstWindow)
     gl.gcappname = QString::fromLatin1(kAppName);
     m_main = new MainWindow;
     m_main->setWindowTitle(gl.gcappname);
-    m_main->setWindowIcon(QIcon(QStringLiteral(":/icons/report.svg")));
     setMainWindow(m_main);
 
     setOini(std::make_unique<IniMgr>(kSettingsFile));

@@ -9,8 +9,8 @@ namespace gw {
 
 class MainWindow;
 
-// Runs the environment rules every data environment relies on: the error handler, the F3 key and
-// the shutdown hook onshutdown.
+// Runs the environment rules every data environment relies on: the error handler and the shutdown
+// hook onshutdown. (The F3 key is one application-wide filter, installed once by the program.)
 void do_sets();
 
 // The shared notice of the report windows when a query finds no rows.
