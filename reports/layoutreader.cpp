@@ -60,17 +60,17 @@ public:
             if (token == QXmlStreamReader::StartElement)
                 break;
         }
-        checkXml();
-        if (m_xml.tokenType() != QXmlStreamReader::StartElement)
-            fail(line(), QStringLiteral("the file holds no layout (an empty or non-XML file?)"));
+        if (m_xml.tokenType() != QXmlStreamReader::StartElement) {
+            const bool empty = m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || !m_xml.hasError();
+            fail(line(), QStringLiteral("the file holds no layout (it is empty or not XML%1)")
+                             .arg(empty ? QString() : QStringLiteral(": ") + m_xml.errorString()));
+        }
         if (m_xml.name() != QLatin1String("layout"))
             fail(line(), QStringLiteral("the first element must be <layout>, not <%1>").arg(m_xml.name()));
         readLayout();
-        while (!m_xml.atEnd()) {
-            const auto token = m_xml.readNext();
-            if (token == QXmlStreamReader::StartElement)
-                fail(line(), QStringLiteral("<%1> stands after the end of </layout>").arg(m_xml.name()));
-        }
+        // Anything but comments after the layout is an XML fault the reader reports.
+        while (!m_xml.atEnd())
+            m_xml.readNext();
         checkXml();
         finish();
     }
@@ -172,8 +172,12 @@ private:
         Expression e;
         ExprError err;
         if (!Expression::parse(text, &e, &err)) {
-            // Point at the line of the expression's fault when it spans several lines.
-            const int extra = int(text.left(qMax(0, err.position)).count(QLatin1Char('\n')));
+            // Point at the line of the expression's fault when it spans several lines (a fault at
+            // the very end belongs to the last line that holds something).
+            qsizetype at = qMax(0, err.position);
+            while (at > 0 && at <= text.size() && text.at(at - 1).isSpace())
+                --at;
+            const int extra = int(text.left(at).count(QLatin1Char('\n')));
             fail(atLine + extra, QStringLiteral("%1 \"%2\": %3 (at character %4)")
                                      .arg(what, shortened(text), err.message).arg(err.position + 1));
         }

@@ -6,7 +6,7 @@ namespace {
 
 // Digits beyond this bound are still read (so the number ends in the right place) but no longer
 // make it larger; no sum of song lengths comes near it, and it keeps the arithmetic safe.
-constexpr qint64 kNumberBound = 1'000'000'000'000'000LL;
+constexpr qint64 kNumberBound = 100'000'000'000'000'000LL;
 
 QString twoDigits(qint64 n)
 {
