@@ -625,6 +625,14 @@ private:
         return 0;
     }
 
+    // A date some days later (or earlier); beyond any calendar the result is empty.
+    static Value shifted(const QDate& date, double days)
+    {
+        if (!std::isfinite(days) || std::fabs(days) > 100'000'000)
+            return Value();
+        return Value::date(date.addDays(qint64(std::floor(days))));
+    }
+
     Value binary(const ExprNode& n)
     {
         using K = Value::Kind;
@@ -651,9 +659,9 @@ private:
             if (a.kind() == K::Number && b.kind() == K::Number)
                 return Value::number(a.asNumber() + b.asNumber());
             if (a.kind() == K::Date && b.kind() == K::Number)
-                return Value::date(a.asDate().addDays(qint64(std::floor(b.asNumber()))));
+                return shifted(a.asDate(), b.asNumber());
             if (a.kind() == K::Number && b.kind() == K::Date)
-                return Value::date(b.asDate().addDays(qint64(std::floor(a.asNumber()))));
+                return shifted(b.asDate(), a.asNumber());
             if ((a.kind() == K::Text && b.kind() != K::Text) || (b.kind() == K::Text && a.kind() != K::Text))
                 fail(n, QStringLiteral("'+' cannot join text and %1; turn it into text with str()")
                             .arg(Value::kindName(a.kind() == K::Text ? b.kind() : a.kind())));
@@ -663,7 +671,7 @@ private:
             if (a.kind() == K::Date && b.kind() == K::Date)
                 return Value::number(double(b.asDate().daysTo(a.asDate())));
             if (a.kind() == K::Date && (b.kind() == K::Number || b.isEmpty()))
-                return Value::date(a.asDate().addDays(-qint64(std::floor(b.isEmpty() ? 0 : b.asNumber()))));
+                return shifted(a.asDate(), b.isEmpty() ? 0 : -b.asNumber());
         }
         if (a.isEmpty())
             a = Value::number(0);

@@ -399,9 +399,17 @@ private:
         return inst;
     }
 
+    const QFont& fontOf(const Element& e) const
+    {
+        auto it = m_fonts.constFind(&e);
+        if (it == m_fonts.constEnd())
+            it = m_fonts.insert(&e, makeFont(e.style.font));
+        return it.value();
+    }
+
     void addText(const Element& e, const QString& text, BandInstance* inst) const
     {
-        const QFont font = makeFont(e.style.font);
+        const QFont& font = fontOf(e);
         MeasuredText m = measureText(font, text, e.rect.width(), e.wrap);
         const double boxHeight = e.autoHeight ? m.lineHeight : e.rect.height();
         PageText proto;
@@ -647,6 +655,7 @@ private:
     std::vector<std::vector<RowRange>> m_groupRanges;   // per group level: its instances
     std::vector<std::vector<int>> m_instanceOf;         // per level and row: the instance holding it
     mutable AggregateCache m_cache;
+    mutable QHash<const Element*, QFont> m_fonts;
 
     QList<RenderedPage> m_pages;
     int m_pageCount = 0;

@@ -89,7 +89,7 @@ MeasuredText measureText(const QFont& font, const QString& text, double width, b
 {
     const QFontMetricsF fm(font, referenceDevice());
     MeasuredText out;
-    out.lineHeight = fm.lineSpacing() / kScale;
+    out.lineHeight = qMax(0.1, fm.lineSpacing() / kScale);
     out.ascent = fm.ascent() / kScale;
     const double pixelWidth = qMax(1.0, width * kScale);
     for (const QString& raw : paragraphs(text)) {
@@ -104,6 +104,13 @@ MeasuredText measureText(const QFont& font, const QString& text, double width, b
                 out.lines.append({para, w / kScale});
             else
                 out.lines.append(elideLine(font, para, width));
+            continue;
+        }
+        // Most texts fit their box on one line; only longer ones need breaking.
+        const double natural = fm.horizontalAdvance(para);
+        if (natural <= pixelWidth) {
+            const QString piece = withoutTrailingSpace(para);
+            out.lines.append({piece, (piece.size() == para.size() ? natural : fm.horizontalAdvance(piece)) / kScale});
             continue;
         }
         QTextLayout layout(para, font, referenceDevice());

@@ -112,6 +112,7 @@ TEST(Expressions, ValuesColumnsAndOperators)
         {"dcreated", 0, "03/13/2026"},
         {"dcreated + 30", 0, "04/12/2026"},
         {"today() - dcreated", 0, "19"},
+        {"dcreated + 999999999999", 0, ""},         // past any calendar: empty, not a wrapped date
         {"true and not false", 0, "Yes"},
         {"false or place_flg", 1, "Yes"},
         {"!place_flg && perfcount > 1", 0, "Yes"},

@@ -342,3 +342,26 @@ TEST(RowsJson, KeepsColumnOrderAndTypesAndNamesFaults)
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(message))) << json << "\n  got: " << error.toStdString();
     }
 }
+
+TEST(ShippedLayouts, TheWorkedExampleOfTheUserGuideWorks)
+{
+    const QString guide = QString::fromUtf8(gwtest::readAll(gwtest::sourceDir() + "/docs/layouts.md"));
+    const qsizetype section = guide.indexOf("## A worked example");
+    const qsizetype start = guide.indexOf("```xml\n", section);
+    const qsizetype end = guide.indexOf("```", start + 7);
+    ASSERT_TRUE(section > 0 && start > section && end > start);
+    const Layout layout = gwtest::layoutFrom(guide.mid(start + 7, end - start - 7), "/docs/duo.gwr");
+    TableDataSet rows;
+    QString error;
+    ASSERT_TRUE(loadRowsJson(gwtest::sourceDir() + "/tests/fixtures/reports/setlist.json", &layout, &rows, &error))
+        << error.toStdString();
+    const RenderedReport report = gwtest::paginate(layout, rows);
+    ASSERT_EQ(report.pageCount(), 2);  // the sample marks one song "page break after"
+    const QStringList first = report.pages[0].lines();
+    EXPECT_EQ(first.mid(0, 2), QStringList({"Friday at the Harbour Inn", "03/13/2026"}));
+    EXPECT_EQ(first.mid(2, 4), QStringList({"1", "G", "Open Road Morning", "2"}));  // fixed texts, then stretching ones
+    EXPECT_TRUE(first.contains("Length 25:15"));
+    EXPECT_EQ(first.last(), "Page 1 of 2");
+    EXPECT_EQ(report.pages[1].lines().value(0), "Break");
+    EXPECT_TRUE(report.pages[1].lines().contains("Length 28:06"));
+}
