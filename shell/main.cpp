@@ -5,6 +5,7 @@
 #include "libs/getdate.h"
 #include "libs/icons.h"
 #include "libs/zorv_file.h"
+#include "reports/defaultlayouts.h"
 #include "shell/crashhandler.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
 
     const QStringList args = QCoreApplication::arguments();
     gw::Startup startup;
+    startup.setFoldersReady([] { gw::rpt::installDefaultLayouts(nullptr); });
     const int code = startup.run(args.size() > 1 ? args.at(1) : QString());
     gw::setDialogs(nullptr);
     return code;

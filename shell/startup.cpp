@@ -167,6 +167,8 @@ void Startup::start(const QString& firstWindow)
 
     ini_stuff();
     check_config();
+    if (m_foldersReady)
+        m_foldersReady();
     runInstallCheck();
     gl.autocomppath = gl.progpath + QStringLiteral("autocomp");
     buildMenu(m_main);

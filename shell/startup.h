@@ -30,6 +30,8 @@ public:
     ~Startup();
 
     void setSplashHold(SplashHold hold) { m_hold = std::move(hold); }
+    // Runs once the settings are read and the folders exist (the shipped layouts are copied then).
+    void setFoldersReady(std::function<void()> ready) { m_foldersReady = std::move(ready); }
 
     // Everything up to the event loop; the first window opened by name (default frmsetlist).
     void start(const QString& firstWindow = {});
@@ -43,6 +45,7 @@ public:
 private:
     MainWindow* m_main = nullptr;
     SplashHold m_hold;
+    std::function<void()> m_foldersReady;
 };
 
 // Holds the splash at least one full second: the clock in whole seconds must pass now + 1.

@@ -56,7 +56,10 @@ TEST(Startup, FirstStartInEmptyFolderWritesDefaultsInOrderAndMakesFolders)
     ScopedScriptedDialogs dialogs;
     Startup startup;
     startup.setSplashHold({});
+    bool reportsFolderWhenReady = false;
+    startup.setFoldersReady([&] { reportsFolderWhenReady = QFileInfo(work.file("Reports")).isDir(); });
     startup.start();
+    EXPECT_TRUE(reportsFolderWhenReady);
 
     const QString w = work.path() + "/";
     const QString expected = "[GIGWRIGHT]\r\nPROGPATH=" + w + "\r\nDATAPATH=" + w + "Data\r\nREPTPATH=" + w
