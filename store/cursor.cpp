@@ -467,14 +467,13 @@ void Cursor::revertAll()
     const int current = currentRow();
     qint64 currentRecno = current >= 0 ? m_rows[size_t(current)].recno : 0;
     bool currentErased = false;
-    bool any = false;
+    if (!hasPendingChanges())
+        return;
     std::vector<Row> kept;
     std::vector<int> reloaded;
     kept.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
-        if (r.edit && !r.gone)
-            any = true;
         if (r.added && !r.gone && r.edit) {
             if (int(i) == current)
                 currentErased = true;
@@ -487,8 +486,6 @@ void Cursor::revertAll()
         if (reload)
             reloaded.push_back(int(kept.size()) - 1);
     }
-    if (!any)
-        return;
     m_rows = std::move(kept);
     for (int row : reloaded)
         reloadStoredRow(row);
