@@ -609,11 +609,7 @@ void Cursor::rebuildOrder()
         m_keys.resize(n);
         for (size_t i = 0; i < n; ++i)
             m_keys[i] = keyOf(int(i), *tag);
-        const bool desc = m_descending;
-        std::stable_sort(m_order.begin(), m_order.end(), [this, desc](int a, int b) {
-            const int c = compareKeys(m_keys[size_t(a)], m_keys[size_t(b)]);
-            return desc ? c > 0 : c < 0;
-        });
+        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return orderLess(a, b); });
     }
     invalidateVisible();
 }
