@@ -4,6 +4,7 @@
 #include "shell/mainwindow.h"
 #include "shell/screenpos.h"
 #include "store/database.h"
+#include "store/workspace.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -23,12 +24,6 @@ ShutdownHook& hook()
 {
     static ShutdownHook h;
     return h;
-}
-
-std::function<void()>& discard()
-{
-    static std::function<void()> d;
-    return d;
 }
 
 int signalPipe[2] = {-1, -1};
@@ -54,15 +49,9 @@ void runShutdownHook()
     }
 }
 
-void setDiscardPendingWork(std::function<void()> d)
-{
-    discard() = std::move(d);
-}
-
 void onshutdown()
 {
-    if (discard())
-        discard()();
+    Workspace::rollbackAndRevertEverything();
     // Roll back every open transaction until none is left.
     if (databaseOpen()) {
         QSqlQuery q(database());

@@ -20,9 +20,6 @@ void gwonshutdown();
 // Closes every open window, one at a time, each with its own close handling.
 void closeallforms();
 
-// What onshutdown() runs to discard pending edits (the data engine installs it).
-void setDiscardPendingWork(std::function<void()> discard);
-
 // SIGTERM and SIGHUP run the shutdown hook from the event loop.
 void installTerminationSignals();
 

@@ -69,6 +69,8 @@ void openTheDatabase()
     }
     if (!ensureSchema(&error))
         raiseError(GW_ERROR_INFO(err::ProgramError, error, QStringLiteral("OPEN DATABASE gigwright SHARED")));
+    // The expected structure lies beside the data for the structure check.
+    installMetadataFiles(g().datapath);
 }
 
 void buildMenu(MainWindow* window)

@@ -1,21 +1,13 @@
 #include "store/enginefailure.h"
 
+#include "store/database.h"
+#include "store/sqlerrors.h"
+
 namespace gw {
 
 int engineErrorNumber(int resultCode, const QString& engineText)
 {
-    switch (resultCode & 0xff) {
-    case 5: return err::FileInUse;
-    case 6: return err::RecordInUse;
-    case 11:
-    case 26: return err::TableCorrupt;
-    case 14: return err::FileNotFound;
-    case 19: return err::TriggerFailed;
-    default: break;
-    }
-    if (engineText.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
-        return err::FileNotFound;
-    return err::ProgramError;
+    return errorNumberForSqlite(resultCode, engineText);
 }
 
 ErrorAction raiseEngineError(int resultCode, const QString& message, const QString& routine,
@@ -23,7 +15,10 @@ ErrorAction raiseEngineError(int resultCode, const QString& message, const QStri
 {
     ErrorInfo info;
     info.number = resultCode == 0 ? err::ProgramError : engineErrorNumber(resultCode, message);
-    info.message = message;
+    // The handler's repair step takes the damaged file's name from between the first two quotes.
+    info.message = info.number == err::TableCorrupt
+                       ? QStringLiteral("Table '%1' has become corrupted: %2").arg(databasePath(), message)
+                       : message;
     info.lineText = lineText;
     info.routine = routine;
     info.alias = alias;

@@ -1,7 +1,6 @@
 #pragma once
-// The error number (gw::err) the error handler acts on for a result code of the database engine:
-// busy 108, locked 109, a refused constraint or trigger 1539, a damaged file 2091, a missing
-// table 1, anything else 9999.
+// The error number (gw::err) the error handler acts on for a result code of the database engine,
+// as store/sqlerrors.h maps them.
 
 #include "core/errors.h"
 

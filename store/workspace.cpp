@@ -1,8 +1,10 @@
 #include "store/workspace.h"
 
+#include "core/globals.h"
 #include "store/queries.h"
 #include "store/schema.h"
 #include "store/transaction.h"
+#include "store/uselock.h"
 
 namespace gw {
 
@@ -20,12 +22,19 @@ Workspace::Workspace(QString name, QObject* parent)
     : QObject(parent), m_name(std::move(name))
 {
     registry().append(this);
+    if (!g().datapath.isEmpty()) {
+        m_useLock = std::make_unique<UseLock>();
+        m_useLock->lockShared();
+        setCurrentUseLock(m_useLock.get());
+    }
 }
 
 Workspace::~Workspace()
 {
     registry().removeAll(this);
     closeAll();
+    if (m_useLock && currentUseLock() == m_useLock.get())
+        setCurrentUseLock(nullptr);
 }
 
 Cursor* Workspace::cursor(const QString& alias) const
@@ -157,6 +166,9 @@ bool Workspace::select(const QString& alias)
     if (!c)
         return false;
     m_selected = c->alias();
+    // The workspace that works now is the one whose lock counts as this caller's own.
+    if (m_useLock)
+        setCurrentUseLock(m_useLock.get());
     return true;
 }
 

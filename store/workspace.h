@@ -17,6 +17,8 @@
 
 namespace gw {
 
+class UseLock;
+
 class Workspace : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +75,10 @@ public:
     QString savingAlias;
     CommitScope savingScope = CommitScope::AllRows;
 
+    // The workspace's share of the data folder: held shared while it lives, so that work needing
+    // the folder to itself can tell that someone uses it. Null without a data folder.
+    UseLock* useLock() const { return m_useLock.get(); }
+
 signals:
     void cursorClosed(const QString& alias);
 
@@ -82,6 +88,7 @@ private:
     QString m_name;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
     QString m_selected;
+    std::unique_ptr<UseLock> m_useLock;
 };
 
 } // namespace gw

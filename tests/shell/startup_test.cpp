@@ -7,7 +7,11 @@
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
+#include "store/buffering.h"
+#include "store/cursor.h"
 #include "store/database.h"
+#include "store/tableaccess.h"
+#include "store/workspace.h"
 #include "support/workfolder.h"
 
 #include <QDir>
@@ -169,15 +173,24 @@ TEST(Startup, AbruptEndStoresGeometryDiscardsWorkAndSkipsLastPdfFolder)
     Startup startup;
     startup.setSplashHold({});
     startup.start();
-    bool discarded = false;
-    setDiscardPendingWork([&] { discarded = true; });
+    // A window's unsaved edit: a new act typed in but not saved.
+    Workspace window;
+    ASSERT_TRUE(usetable(window, "tblAct"));
+    setbuff(window, 5, "tblact");
+    Cursor* acts = window.cursor("tblact");
+    ASSERT_TRUE(acts->append());
+    acts->setValue("act_nme", "Unsaved Band");
+    ASSERT_TRUE(acts->hasPendingChanges());
     g().gclastpdfpath = "/home/band/pdfs";
     // Closing the frame is the operating system's kind of end.
     startup.mainWindow()->close();
-    setDiscardPendingWork({});
     EXPECT_TRUE(end.ended);
     EXPECT_EQ(end.exitCode, 0);
-    EXPECT_TRUE(discarded);
+    EXPECT_FALSE(acts->hasPendingChanges());
+    ASSERT_TRUE(openDatabase(databasePath()));
+    QSqlQuery count(database());
+    ASSERT_TRUE(count.exec("SELECT count(*) FROM tblAct") && count.next());
+    EXPECT_EQ(count.value(0).toInt(), 0);
     const QString ini = iniText(work);
     EXPECT_TRUE(ini.contains("\r\nSCREENPOS=0,0,0,0\r\n")) << ini.toStdString();
     EXPECT_FALSE(ini.contains("LASTPDFPATH"));

@@ -4,6 +4,7 @@
 //                                            lets go when a line arrives on its input (or after MS)
 // Exit code 0 when everything went as asked.
 
+#include "core/errors.h"
 #include "core/globals.h"
 #include "store/database.h"
 #include "store/newid.h"
@@ -21,8 +22,10 @@ int draw(const QString& counter, int n)
 {
     for (int i = 0; i < n; ++i) {
         const qint64 key = gw::newid(counter);
-        if (key <= 0)
+        if (key <= 0) {
+            std::fprintf(stderr, "newid gave %lld after %d keys\n", static_cast<long long>(key), i);
             return 3;
+        }
         std::printf("%lld\n", static_cast<long long>(key));
     }
     std::fflush(stdout);
@@ -50,8 +53,18 @@ int main(int argc, char** argv)
     if (args.size() < 4)
         return 2;
     gw::g().datapath = args.at(2);
-    if (!gw::openDatabase(gw::databasePath()))
+    // Like the program's error handler: lock conflicts are waited out, anything else is told.
+    gw::setErrorRoutine([](const gw::ErrorInfo& e) {
+        if (e.number == gw::err::FileInUse || e.number == gw::err::RecordInUse)
+            return gw::ErrorAction::Retry;
+        std::fprintf(stderr, "error %d in %s: %s\n", e.number, qPrintable(e.routine), qPrintable(e.message));
+        return gw::ErrorAction::Continue;
+    });
+    QString error;
+    if (!gw::openDatabase(gw::databasePath(), &error)) {
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
         return 2;
+    }
     int rc = 2;
     if (args.at(1) == QLatin1String("draw") && args.size() >= 5)
         rc = draw(args.at(3), args.at(4).toInt());
