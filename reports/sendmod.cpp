@@ -13,6 +13,9 @@ namespace gw {
 QStringList sendmodArguments(const SendmodRequest& request)
 {
     QStringList args{QStringLiteral("--run"), request.pcTempRun};
+    // The settings window takes nothing else.
+    if (request.pcTempRun == QLatin1String(kSendmodSetup))
+        return args;
     if (!request.pcAttachment.isEmpty())
         args << QStringLiteral("--attachment") << request.pcAttachment;
     args << QStringLiteral("--subject") << request.pcSubject;
