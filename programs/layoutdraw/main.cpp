@@ -8,6 +8,7 @@
 // declares as dates. Exit status 0 on success, 1 when the layout, the data or the output fails,
 // 2 for a wrong command line.
 
+#include "reports/datasetxls.h"
 #include "reports/layout.h"
 #include "reports/reportrenderer.h"
 #include "reports/rowsjson.h"
@@ -116,8 +117,15 @@ int main(int argc, char** argv)
         return kFailed;
     }
     if (!xlsPath.isEmpty()) {
-        say(QStringLiteral("layoutdraw: writing .xls workbooks is not available yet"));
-        return kFailed;
+        // The layout's column types have already made dates of the date columns.
+        QStringList notes;
+        if (!gw::rpt::writeDataSetXls(xlsPath, rows, &error, &notes)) {
+            say(error);
+            return kFailed;
+        }
+        for (const QString& note : std::as_const(notes))
+            say(QStringLiteral("layoutdraw: ") + note);
+        return 0;
     }
     if (!renderer.renderPdf(rows, pdfPath, &error)) {
         say(error);

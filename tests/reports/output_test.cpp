@@ -1,6 +1,7 @@
 // What a reader sees in the output: text read back from PDF files, embedded fonts, pictures, and
 // the preview and printer paths fed with the same pages.
 
+#include "readback.h"
 #include "reportstest.h"
 
 #include "reports/defaultlayouts.h"
@@ -292,9 +293,35 @@ TEST(Layoutdraw, RendersAndReportsFaultsWithAStatus)
     run = gwtest::runTool(tool, {"--check", layout});
     EXPECT_EQ(run.exitCode, 0);
 
+    // The workbook holds the rows as read; the layout's date column becomes real dates.
     run = gwtest::runTool(tool, {"--render", layout, "--data", rows, "--xls", folder.file("out.xls")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    gw::rpt::TableDataSet expected;
+    QString error;
+    ASSERT_TRUE(gw::rpt::loadRowsJson(rows, nullptr, &expected, &error)) << error.toStdString();
+    const gwtest::ReadBook book = gwtest::readWithXlrd(folder.file("out.xls"));
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 1);
+    const auto& cells = book.sheets[0].rows;
+    ASSERT_EQ(cells.size(), expected.rowCount() + 1);
+    const QStringList columns = expected.columns();
+    ASSERT_EQ(cells[0].size(), columns.size());
+    for (int c = 0; c < columns.size(); ++c)
+        EXPECT_EQ(cells[0][c].value.toString(), columns[c]);
+    const int date = expected.columnIndex("dcreated"), title = expected.columnIndex("songtitle"),
+              key = expected.columnIndex("pksetid"), flag = expected.columnIndex("isactive");
+    for (int r = 0; r < expected.rowCount(); ++r) {
+        const auto& row = cells[r + 1];
+        EXPECT_EQ(row[date].kind, "date");
+        EXPECT_EQ(row[date].value.toString(), expected.value(r, date).toString());
+        EXPECT_EQ(row[title].value.toString(), expected.value(r, title).toString());
+        EXPECT_EQ(row[key].kind, "number");
+        EXPECT_EQ(row[key].value.toDouble(), expected.value(r, key).toDouble());
+        EXPECT_EQ(row[flag].kind, "bool");
+    }
+    run = gwtest::runTool(tool, {"--render", layout, "--data", rows, "--xls", folder.file("no/such/folder/x.xls")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("not available yet"));
+    EXPECT_FALSE(run.err.trimmed().isEmpty());
 
     const QStringList usage[] = {{}, {"--render", layout}, {"--render", layout, "--data", rows},
                                  {"--render", layout, "--data", rows, "--pdf", "a.pdf", "--xls", "a.xls"},

@@ -1,0 +1,64 @@
+#include "reports/sendmod.h"
+
+#include "core/globals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace gw {
+
+QStringList sendmodArguments(const SendmodRequest& request)
+{
+    QStringList args{QStringLiteral("--run"), request.pcTempRun};
+    // The settings window takes nothing else.
+    if (request.pcTempRun == QLatin1String(kSendmodSetup))
+        return args;
+    if (!request.pcAttachment.isEmpty())
+        args << QStringLiteral("--attachment") << request.pcAttachment;
+    args << QStringLiteral("--subject") << request.pcSubject;
+    args << QStringLiteral("--address-book")
+         << (request.plAddressBook ? QStringLiteral("true") : QStringLiteral("false"));
+    return args;
+}
+
+QString sendmodProgram()
+{
+    const QString folder = g().progpath.isEmpty() ? QDir::currentPath() : g().progpath;
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("sendmod.exe");
+#else
+    const QString name = QStringLiteral("sendmod");
+#endif
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : entries)
+        if (info.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return info.absoluteFilePath();
+    return {};
+}
+
+bool runSendmod(const QString& program, const SendmodRequest& request, QString* error)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(sendmodArguments(request));
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted()) {
+        *error = process.errorString();
+        return false;
+    }
+    // The e-mail program's window is modal to this program: keep painting, take no input.
+    while (process.state() != QProcess::NotRunning) {
+        if (process.waitForFinished(50))
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+} // namespace gw
