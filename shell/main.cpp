@@ -6,6 +6,7 @@
 #include "libs/icons.h"
 #include "libs/zorv_file.h"
 #include "reports/defaultlayouts.h"
+#include "reports/errorreport.h"
 #include "shell/crashhandler.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     QGuiApplication::setWindowIcon(gw::icon(QStringLiteral("report")));
     // F3 enters today's date in the focused date control of any window.
     gw::installF3Key();
+    // A program error's report prints through the rpterr layout.
+    gw::rpt::installErrorReportPrinter();
     gw::zorv_file::setFileOpener([](const QString& file) { gw::ShellExec(file); });
 
     const QStringList args = QCoreApplication::arguments();
