@@ -32,6 +32,11 @@ bool errorRoutineInstalled()
     return static_cast<bool>(routine());
 }
 
+ErrorRoutine currentErrorRoutine()
+{
+    return routine();
+}
+
 ErrorAction raiseError(const ErrorInfo& info)
 {
     if (!routine()) {

@@ -42,6 +42,8 @@ using ErrorRoutine = std::function<ErrorAction(const ErrorInfo&)>;
 // Installs (or, with an empty routine, switches off) the global error routine.
 void setErrorRoutine(ErrorRoutine routine);
 bool errorRoutineInstalled();
+// The routine in effect (empty when none), so that code can install it again.
+ErrorRoutine currentErrorRoutine();
 
 // Hands an error to the global error routine. Without one, the error is written to the
 // diagnostic output and the caller continues after the failing step.

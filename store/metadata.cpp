@@ -135,6 +135,7 @@ QString fieldTypeName(FieldType type)
     case FieldType::Integer: return QStringLiteral("integer");
     case FieldType::Flag: return QStringLiteral("flag");
     case FieldType::Date: return QStringLiteral("date");
+    case FieldType::Real: return QStringLiteral("real");
     }
     return {};
 }
@@ -169,7 +170,8 @@ bool parseTableMetaData(const QString& text, QList<TableMeta>* tables, QString* 
         case FieldType::LongText: f.defaultValue = QString(); break;
         case FieldType::Integer:
         case FieldType::Flag: f.defaultValue = 0; break;
-        case FieldType::Date: f.defaultValue = QVariant(); break;
+        case FieldType::Date:
+        case FieldType::Real: f.defaultValue = QVariant(); break;
         }
         for (const QString& option : line.columns[4].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (option == QLatin1String("autoinc") && f.type == FieldType::Integer) {

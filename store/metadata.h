@@ -10,7 +10,8 @@
 
 namespace gw {
 
-enum class FieldType { Text, LongText, Integer, Flag, Date };
+// The kinds of stored field; Real only occurs in query results (sums, averages), never in a table.
+enum class FieldType { Text, LongText, Integer, Flag, Date, Real };
 
 struct FieldMeta {
     QString table;

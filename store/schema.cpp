@@ -35,6 +35,7 @@ QString columnSql(const FieldMeta& f)
     case FieldType::Integer:
     case FieldType::Flag: sql += QStringLiteral("INTEGER"); break;
     case FieldType::Date: sql += QStringLiteral("TEXT(10)"); break;
+    case FieldType::Real: sql += QStringLiteral("REAL"); break;
     }
     return sql + QStringLiteral(" DEFAULT ") + sqlLiteral(f.defaultValue);
 }

@@ -32,8 +32,8 @@ TEST_F(SchemaTest, FirstOpenMakesEveryTableIndexAndTrigger)
     const QStringList songFields = column("PRAGMA table_info(tblSongs)", 1);
     EXPECT_EQ(songFields,
               (QStringList{"pksongid", "songtitle", "artist", "songlength", "keyof", "style", "tempo", "notes",
-                           "isactive", "album", "releaseyr", "soloist", "leadvox", "lyrics_txt", "tab_txt", "act_fk",
-                           "fave_flg", "place_flg", "pagebr_flg"}));
+                           "isactive", "album", "releaseyr", "soloist", "leadvox", "act_fk", "fave_flg", "place_flg",
+                           "pagebr_flg", "lyrics_txt", "tab_txt"}));
     EXPECT_EQ(column("PRAGMA table_info(tblNextKeys)", 2), (QStringList{"TEXT(15)", "INTEGER"}));
     EXPECT_EQ(column("PRAGMA index_list(tblNextKeys)", 2), QStringList{"1"}) << "ctable is unique";
     EXPECT_EQ(column("PRAGMA index_info(songtitle)", 2), QStringList{"songtitle"});

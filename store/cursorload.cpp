@@ -1,0 +1,448 @@
+// Reading rows from gigwright.db into cursors: whole tables, query results, single rows and the
+// long texts that are read only when needed.
+
+#include "store/cursor.h"
+
+#include "store/metadata.h"
+#include "store/nativestatement.h"
+#include "store/rowcodec.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <unordered_set>
+
+namespace gw {
+
+namespace {
+
+FieldType typeFromDeclaration(const QString& declared, int* width)
+{
+    const QString d = declared.toUpper();
+    *width = 0;
+    if (d.contains(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return FieldType::Real;
+    if (d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))) {
+        static const QRegularExpression widthRe(QStringLiteral("\\((\\d+)\\)"));
+        const QRegularExpressionMatch m = widthRe.match(d);
+        if (m.hasMatch()) {
+            *width = m.captured(1).toInt();
+            return FieldType::Text;
+        }
+        return FieldType::LongText;
+    }
+    return FieldType::Text;
+}
+
+// Packs column i of the statement's current row.
+void appendColumn(QByteArray& data, sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: rowcodec::appendNull(data); break;
+    case SQLITE_INTEGER: rowcodec::appendInt(data, sqlite3_column_int64(st, i)); break;
+    case SQLITE_FLOAT: rowcodec::appendReal(data, sqlite3_column_double(st, i)); break;
+    default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        rowcodec::appendText(data, text ? text : "", sqlite3_column_bytes(st, i));
+        break;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i, FieldType type)
+{
+    QByteArray one;
+    appendColumn(one, st, i);
+    return rowcodec::toVariant(rowcodec::slot(one, 0), type);
+}
+
+// The table's name as the database spells it, or "" when there is no such table.
+QString liveTableName(sqlite3* db, const QString& table)
+{
+    NativeStatement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                          "COLLATE NOCASE"));
+    st.bind(1, table);
+    return st.step() ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0)))
+                     : QString();
+}
+
+} // namespace
+
+std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& table, const QString& alias,
+                                          QString* error, int* errorCode)
+{
+    sqlite3* db = nativeHandle();
+    *errorCode = 0;
+    const QString name = isPlainIdentifier(table) ? liveTableName(db, table) : QString();
+    if (name.isEmpty()) {
+        *error = QStringLiteral("The table %1 does not exist.").arg(table);
+        *errorCode = SQLITE_ERROR;
+        return nullptr;
+    }
+    const TableMeta* meta = shippedSchema().table(name);
+    QList<CursorField> fields;
+    {
+        NativeStatement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)));
+        while (info.step()) {
+            sqlite3_stmt* st = info.handle();
+            CursorField f;
+            f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            const bool primaryKey = sqlite3_column_int(st, 5) != 0;
+            if (const FieldMeta* fm = meta ? meta->field(f.name) : nullptr) {
+                f.type = fm->type;
+                f.width = fm->width;
+                f.autoinc = fm->autoinc;
+                f.defaultValue = fm->defaultValue;
+            } else {
+                f.type = typeFromDeclaration(declared, &f.width);
+                f.autoinc = primaryKey && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+            }
+            f.deferred = f.type == FieldType::LongText;
+            if (!isPlainIdentifier(f.name)) {
+                *error = QStringLiteral("The table %1 has a field named %2, which this program cannot use.")
+                             .arg(name, f.name);
+                *errorCode = SQLITE_ERROR;
+                return nullptr;
+            }
+            fields.append(f);
+        }
+        if (info.failed()) {
+            *error = info.errorText();
+            *errorCode = info.resultCode();
+            return nullptr;
+        }
+    }
+    std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias.isEmpty() ? name : alias, name, fields));
+    // The table's indexes are its tags (indexes on expressions cannot order a cursor).
+    QStringList indexNames;
+    {
+        NativeStatement list(db, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(name)));
+        while (list.step())
+            indexNames.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 1))));
+    }
+    for (const QString& index : indexNames) {
+        if (index.startsWith(QLatin1String("sqlite_")))
+            continue;
+        NativeStatement info(db, QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(index)));
+        Tag tag{index, {}};
+        bool usable = true;
+        while (info.step()) {
+            const char* column = reinterpret_cast<const char*>(sqlite3_column_text(info.handle(), 2));
+            const int f = column ? cursor->fieldIndex(QString::fromUtf8(column)) : -1;
+            if (f < 0)
+                usable = false;
+            else
+                tag.fields.append(f);
+        }
+        if (usable && !tag.fields.isEmpty())
+            cursor->m_tags.append(tag);
+    }
+    if (!cursor->loadRows(error, errorCode))
+        return nullptr;
+    return cursor;
+}
+
+QString Cursor::selectList() const
+{
+    QStringList names;
+    for (int f = 0; f < m_fields.size(); ++f) {
+        if (m_slotOf[f] >= 0)
+            names.append(quoteIdentifier(m_fields[f].name));
+    }
+    return names.isEmpty() ? QStringLiteral("1") : names.join(QStringLiteral(", "));
+}
+
+bool Cursor::loadRows(QString* error, int* errorCode)
+{
+    NativeStatement st(nativeHandle(), QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                           .arg(selectList(), quoteIdentifier(m_table)));
+    std::vector<Row> rows;
+    const int columns = st.columnCount();
+    QByteArray data;
+    while (st.step()) {
+        Row r;
+        r.recno = sqlite3_column_int64(st.handle(), 0);
+        data.clear();
+        for (int c = 1; c < columns; ++c)
+            appendColumn(data, st.handle(), c);
+        if (m_slotOf.count(-1) == m_fields.size())
+            data.clear();
+        r.data = QByteArray(data.constData(), data.size());
+        rows.push_back(std::move(r));
+    }
+    if (st.failed()) {
+        *error = st.errorText();
+        *errorCode = st.resultCode();
+        return false;
+    }
+    m_rows = std::move(rows);
+    m_deferredCache.clear();
+    rebuildOrder();
+    m_pos = m_order.empty() ? 0 : visibleList().empty() ? int(m_order.size()) : visibleList().front();
+    m_bof = false;
+    return true;
+}
+
+std::unique_ptr<Cursor> Cursor::fromQuery(Workspace* workspace, const QString& alias, const QString& sql,
+                                          const QVariantMap& params, QString* error, int* errorCode)
+{
+    NativeStatement st(nativeHandle(), sql);
+    *errorCode = 0;
+    if (!st.ok()) {
+        *error = st.errorText();
+        *errorCode = st.resultCode();
+        return nullptr;
+    }
+    const int count = sqlite3_bind_parameter_count(st.handle());
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st.handle(), i);
+        const QString name = raw ? QString::fromUtf8(raw + 1) : QString();
+        auto it = params.constEnd();
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
+            if (p.key().compare(name, Qt::CaseInsensitive) == 0)
+                it = p;
+        }
+        if (it == params.constEnd()) {
+            *error = QStringLiteral("The query needs the parameter :%1.").arg(name);
+            *errorCode = SQLITE_RANGE;
+            return nullptr;
+        }
+        st.bind(i, it.value());
+    }
+    const bool first = st.step();
+    if (st.failed()) {
+        *error = st.errorText();
+        *errorCode = st.resultCode();
+        return nullptr;
+    }
+    // The fields: a column that comes straight from a table field takes that field's type and
+    // width; an expression takes its declared type, else the type of its first value.
+    QList<CursorField> fields;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        CursorField f;
+        f.name = st.columnName(c);
+        const TableMeta* table = shippedSchema().table(st.columnTable(c));
+        const FieldMeta* meta = table ? table->field(st.columnOrigin(c)) : nullptr;
+        if (meta) {
+            f.type = meta->type;
+            f.width = meta->width;
+            f.defaultValue = meta->defaultValue;
+        } else if (!st.columnDeclType(c).isEmpty()) {
+            f.type = typeFromDeclaration(st.columnDeclType(c), &f.width);
+        } else if (first) {
+            switch (sqlite3_column_type(st.handle(), c)) {
+            case SQLITE_INTEGER: f.type = FieldType::Integer; break;
+            case SQLITE_FLOAT: f.type = FieldType::Real; break;
+            default: f.type = FieldType::Text; break;
+            }
+        }
+        fields.append(f);
+    }
+    std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias, QString(), fields));
+    if (first) {
+        QByteArray data;
+        do {
+            Row r;
+            r.recno = ++cursor->m_lastLocal;
+            data.clear();
+            for (int c = 0; c < fields.size(); ++c) {
+                // Values are packed as the field's type has them, so local rows compare exactly.
+                rowcodec::appendValue(data, fields[c].type, columnValue(st.handle(), c, fields[c].type));
+            }
+            r.data = QByteArray(data.constData(), data.size());
+            cursor->m_rows.push_back(std::move(r));
+        } while (st.step());
+        if (st.failed()) {
+            *error = st.errorText();
+            *errorCode = st.resultCode();
+            return nullptr;
+        }
+    }
+    cursor->rebuildOrder();
+    cursor->m_pos = cursor->m_order.empty() ? 0 : cursor->visibleList().front();
+    return cursor;
+}
+
+bool Cursor::replaceRows(Cursor&& source)
+{
+    revertAll();
+    QList<int> from;
+    bool same = source.fieldCount() == fieldCount() && !isTable();
+    for (int f = 0; f < m_fields.size(); ++f) {
+        const int j = source.fieldIndex(m_fields[f].name);
+        from.append(j);
+        if (j != f || source.m_fields[j].type != m_fields[f].type)
+            same = false;
+    }
+    std::vector<Row> rows;
+    rows.reserve(source.m_rows.size());
+    m_lastLocal = 0;
+    for (size_t i = 0; i < source.m_rows.size(); ++i) {
+        if (!source.visible(int(i)))
+            continue;
+        Row r;
+        r.recno = ++m_lastLocal;
+        if (same && !source.m_rows[i].edit) {
+            r.data = std::move(source.m_rows[i].data);
+        } else {
+            QVariantList values;
+            for (int f = 0; f < m_fields.size(); ++f)
+                values.append(from[f] >= 0 ? rowcodec::normalise(m_fields[f].type, source.cell(int(i), from[f]),
+                                                                 m_fields[f].width)
+                                           : defaultValue(f));
+            r.data = pack(values);
+        }
+        rows.push_back(std::move(r));
+    }
+    m_rows = std::move(rows);
+    m_deferredCache.clear();
+    rebuildOrder();
+    const std::vector<int>& vis = visibleList();
+    m_pos = vis.empty() ? int(m_order.size()) : vis.front();
+    m_bof = false;
+    emit rowsReset();
+    emit positionChanged();
+    return true;
+}
+
+bool Cursor::readFileRow(qint64 recno, QVariantList* values) const
+{
+    QStringList names;
+    for (const CursorField& f : m_fields)
+        names.append(quoteIdentifier(f.name));
+    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                           .arg(names.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
+    st.bind(1, recno);
+    if (!st.step())
+        return false;
+    values->clear();
+    for (int f = 0; f < m_fields.size(); ++f)
+        values->append(columnValue(st.handle(), f, m_fields[f].type));
+    return true;
+}
+
+QVariant Cursor::loadDeferred(qint64 recno, int field) const
+{
+    const quint64 key = (quint64(recno) << 8) | quint64(field);
+    const auto hit = m_deferredCache.constFind(key);
+    if (hit != m_deferredCache.constEnd())
+        return *hit;
+    QVariant value = rowcodec::emptyValue(m_fields[field].type);
+    if (recno > 0) {
+        NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                               .arg(quoteIdentifier(m_fields[field].name), quoteIdentifier(m_table)));
+        st.bind(1, recno);
+        if (st.step())
+            value = columnValue(st.handle(), 0, m_fields[field].type);
+    }
+    // A few recent long texts are kept, so a window that shows one row does not read it again
+    // and again; the library's long texts as a whole are never kept.
+    if (m_deferredCache.size() >= 64)
+        m_deferredCache.clear();
+    m_deferredCache.insert(key, value);
+    return value;
+}
+
+bool Cursor::refresh()
+{
+    if (!isTable())
+        return true;
+    const int current = currentRow();
+    const qint64 currentRecno = current >= 0 ? m_rows[size_t(current)].recno : 0;
+    std::vector<Row> pending;
+    for (Row& r : m_rows) {
+        if (r.edit && !r.gone)
+            pending.push_back(std::move(r));
+    }
+    QString error;
+    int code = 0;
+    if (!loadRows(&error, &code)) {
+        // Keep what the cursor had rather than an empty cursor.
+        return false;
+    }
+    // Rows with pending changes stay as they are, in place of their file version.
+    std::unordered_set<qint64> pendingRecnos;
+    for (const Row& r : pending)
+        pendingRecnos.insert(r.recno);
+    std::vector<Row> merged;
+    merged.reserve(m_rows.size() + pending.size());
+    size_t p = 0;
+    for (Row& r : m_rows) {
+        while (p < pending.size() && pending[p].recno > 0 && pending[p].recno < r.recno)
+            merged.push_back(std::move(pending[p++]));
+        if (p < pending.size() && pending[p].recno == r.recno) {
+            merged.push_back(std::move(pending[p++]));
+            continue;
+        }
+        merged.push_back(std::move(r));
+    }
+    while (p < pending.size())
+        merged.push_back(std::move(pending[p++]));
+    m_rows = std::move(merged);
+    m_deferredCache.clear();
+    rebuildOrder();
+    m_pos = int(m_order.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].recno == currentRecno && visible(int(i))) {
+            m_pos = positionOf(int(i));
+            break;
+        }
+    }
+    emit rowsReset();
+    emit positionChanged();
+    return true;
+}
+
+void Cursor::refreshRow()
+{
+    const int row = currentRow();
+    if (row < 0 || !isTable() || rowPending(row))
+        return;
+    Row& r = m_rows[size_t(row)];
+    QVariantList file;
+    if (!readFileRow(r.recno, &file)) {
+        r.gone = true;
+        invalidateVisible();
+        emit rowsReset();
+        return;
+    }
+    for (int f = 0; f < m_fields.size(); ++f)
+        m_deferredCache.remove((quint64(r.recno) << 8) | quint64(f));
+    const QByteArray packed = pack(file);
+    if (packed == r.data)
+        return;
+    r.data = packed;
+    reposition(row);
+    emit rowChanged(visiblePosition());
+}
+
+void Cursor::dropVanishedRows()
+{
+    if (!isTable())
+        return;
+    std::unordered_set<qint64> stored;
+    {
+        NativeStatement st(nativeHandle(), QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(m_table)));
+        while (st.step())
+            stored.insert(sqlite3_column_int64(st.handle(), 0));
+        if (st.failed())
+            return;
+    }
+    bool changed = false;
+    for (Row& r : m_rows) {
+        if (!r.gone && !r.edit && r.recno > 0 && !stored.count(r.recno)) {
+            r.gone = true;
+            changed = true;
+        }
+    }
+    if (changed) {
+        invalidateVisible();
+        emit rowsReset();
+    }
+}
+
+} // namespace gw

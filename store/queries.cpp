@@ -1,0 +1,60 @@
+#include "store/queries.h"
+
+#include <deque>
+
+namespace gw {
+
+namespace {
+
+// A deque: the catalogue hands out pointers that adding a query must not move.
+std::deque<QueryDef>& catalogue()
+{
+    static std::deque<QueryDef> queries = {
+        {QStringLiteral("acts_by_name"),
+         QStringLiteral("SELECT act_nme, act_pk, act_nme AS myorder FROM tblAct ORDER BY act_nme"),
+         QStringLiteral("the acts for an act filter, by name")},
+        {QStringLiteral("setlists_browse"),
+         QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk, s.fave_flg, s.set_txt, s.media_val, "
+                        "IFNULL(a.act_nme, '') AS act_nme "
+                        "FROM tblSetlists s LEFT JOIN tblAct a ON a.act_pk = s.act_fk "
+                        "WHERE (:act = 0 OR s.act_fk = :act) "
+                        "AND (:upcoming = 0 OR s.dcreated >= :today) "
+                        "AND (:favorites = 0 OR s.fave_flg = 1)"),
+         QStringLiteral("the stored set lists of the set list browser, with their act's name")},
+        {QStringLiteral("songs_list"),
+         QStringLiteral("SELECT pksongid, songtitle, artist, songlength, keyof, style, tempo, isactive, album, "
+                        "releaseyr, soloist, leadvox, act_fk, fave_flg, place_flg, pagebr_flg "
+                        "FROM tblSongs WHERE (:act = 0 OR act_fk = 0 OR act_fk = :act) ORDER BY songtitle"),
+         QStringLiteral("the songs offered for an act (0: every song), by title, without long texts")},
+    };
+    return queries;
+}
+
+} // namespace
+
+const QueryDef* findQuery(const QString& name)
+{
+    for (const QueryDef& q : catalogue()) {
+        if (q.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &q;
+    }
+    return nullptr;
+}
+
+QStringList queryNames()
+{
+    QStringList names;
+    for (const QueryDef& q : catalogue())
+        names.append(q.name);
+    return names;
+}
+
+bool registerQuery(const QueryDef& query)
+{
+    if (query.name.isEmpty() || findQuery(query.name))
+        return false;
+    catalogue().push_back(query);
+    return true;
+}
+
+} // namespace gw

@@ -1,0 +1,201 @@
+#include "store/workspace.h"
+
+#include "store/queries.h"
+#include "store/schema.h"
+#include "store/transaction.h"
+
+namespace gw {
+
+namespace {
+
+QList<Workspace*>& registry()
+{
+    static QList<Workspace*> workspaces;
+    return workspaces;
+}
+
+} // namespace
+
+Workspace::Workspace(QString name, QObject* parent)
+    : QObject(parent), m_name(std::move(name))
+{
+    registry().append(this);
+}
+
+Workspace::~Workspace()
+{
+    registry().removeAll(this);
+    closeAll();
+}
+
+Cursor* Workspace::cursor(const QString& alias) const
+{
+    if (alias.isEmpty())
+        return nullptr;
+    for (const auto& c : m_cursors) {
+        if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
+            return c.get();
+    }
+    return nullptr;
+}
+
+QStringList Workspace::aliases() const
+{
+    QStringList names;
+    for (const auto& c : m_cursors)
+        names.append(c->alias());
+    return names;
+}
+
+Cursor* Workspace::adopt(std::unique_ptr<Cursor> cursor)
+{
+    Cursor* c = cursor.get();
+    m_cursors.push_back(std::move(cursor));
+    m_selected = c->alias();
+    return c;
+}
+
+Cursor* Workspace::openTable(const QString& table, const QString& alias, QString* error, int* errorCode)
+{
+    QString message;
+    int code = 0;
+    const QString wanted = alias.trimmed().isEmpty() ? table.trimmed() : alias.trimmed();
+    Cursor* result = nullptr;
+    if (cursor(wanted)) {
+        message = QStringLiteral("The alias %1 is already in use.").arg(wanted.toUpper());
+    } else if (auto c = Cursor::fromTable(this, table.trimmed(), alias.trimmed(), &message, &code)) {
+        result = adopt(std::move(c));
+    }
+    if (error)
+        *error = result ? QString() : message;
+    if (errorCode)
+        *errorCode = result ? 0 : code;
+    return result;
+}
+
+Cursor* Workspace::openQuery(const QString& queryName, const QVariantMap& params, const QString& alias,
+                             QString* error, int* errorCode)
+{
+    QString message;
+    int code = 0;
+    Cursor* result = nullptr;
+    const QueryDef* query = findQuery(queryName);
+    if (!query) {
+        message = QStringLiteral("There is no query named %1.").arg(queryName);
+    } else if (alias.trimmed().isEmpty() || cursor(alias)) {
+        message = alias.trimmed().isEmpty() ? QStringLiteral("A query result needs a cursor name.")
+                                            : QStringLiteral("The alias %1 is already in use.").arg(alias.toUpper());
+    } else if (auto c = Cursor::fromQuery(this, alias.trimmed(), query->sql, params, &message, &code)) {
+        result = adopt(std::move(c));
+    }
+    if (error)
+        *error = result ? QString() : message;
+    if (errorCode)
+        *errorCode = result ? 0 : code;
+    return result;
+}
+
+bool Workspace::refill(Cursor* target, const QString& queryName, const QVariantMap& params, QString* error,
+                       int* errorCode)
+{
+    QString message;
+    int code = 0;
+    const QueryDef* query = findQuery(queryName);
+    std::unique_ptr<Cursor> scratch;
+    if (!query)
+        message = QStringLiteral("There is no query named %1.").arg(queryName);
+    else
+        scratch = Cursor::fromQuery(this, QStringLiteral("scratch"), query->sql, params, &message, &code);
+    if (error)
+        *error = scratch ? QString() : message;
+    if (errorCode)
+        *errorCode = scratch ? 0 : code;
+    if (!scratch)
+        return false;
+    return target->replaceRows(std::move(*scratch));
+}
+
+Cursor* Workspace::createCursor(const QString& alias, const QList<CursorField>& fields)
+{
+    if (alias.trimmed().isEmpty() || cursor(alias) || fields.isEmpty())
+        return nullptr;
+    QList<CursorField> local = fields;
+    for (CursorField& f : local)
+        f.deferred = false;
+    std::unique_ptr<Cursor> c(new Cursor(this, alias.trimmed(), QString(), local));
+    c->rebuildOrder();
+    return adopt(std::move(c));
+}
+
+void Workspace::close(const QString& alias)
+{
+    for (auto it = m_cursors.begin(); it != m_cursors.end(); ++it) {
+        if ((*it)->alias().compare(alias, Qt::CaseInsensitive) == 0) {
+            const QString name = (*it)->alias();
+            m_cursors.erase(it);
+            if (m_selected.compare(name, Qt::CaseInsensitive) == 0)
+                m_selected.clear();
+            emit cursorClosed(name);
+            return;
+        }
+    }
+}
+
+void Workspace::closeAll()
+{
+    while (!m_cursors.empty())
+        close(m_cursors.back()->alias());
+}
+
+bool Workspace::select(const QString& alias)
+{
+    if (alias.isEmpty()) {
+        m_selected.clear();
+        return true;
+    }
+    Cursor* c = cursor(alias);
+    if (!c)
+        return false;
+    m_selected = c->alias();
+    return true;
+}
+
+void Workspace::rollbackAndRevertAll()
+{
+    rollbackOpenTransaction();
+    for (const auto& c : m_cursors)
+        c->revertAll();
+}
+
+QList<Workspace*> Workspace::all()
+{
+    return registry();
+}
+
+void Workspace::rollbackAndRevertEverything()
+{
+    rollbackOpenTransaction();
+    for (Workspace* w : registry())
+        w->rollbackAndRevertAll();
+}
+
+Workspace& Workspace::defaultWorkspace()
+{
+    static Workspace* workspace = new Workspace(QStringLiteral("default"));
+    return *workspace;
+}
+
+void Workspace::rowsDeletedFrom(const QString& table, Cursor* except)
+{
+    const bool cascades = !liveTriggers(table).isEmpty();
+    for (Workspace* w : registry()) {
+        for (const auto& c : w->m_cursors) {
+            if (c.get() == except || !c->isTable())
+                continue;
+            if (cascades || c->table().compare(table, Qt::CaseInsensitive) == 0)
+                c->dropVanishedRows();
+        }
+    }
+}
+
+} // namespace gw

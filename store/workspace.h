@@ -1,0 +1,87 @@
+#pragma once
+// A workspace: the named open tables and cursors (aliases) of one window, or of a window and
+// the windows it calls, each with its own position, order, buffering mode and pending edits.
+// Two workspaces never see each other's positions or pending edits; they meet only through the
+// stored data, exactly as two users of the data folder do.
+
+#include "store/cursor.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+namespace gw {
+
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    explicit Workspace(QString name = {}, QObject* parent = nullptr);
+    // Closes every cursor; pending changes are discarded.
+    ~Workspace() override;
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    const QString& name() const { return m_name; }
+
+    // The cursor open under the alias (without regard to case), or nullptr.
+    Cursor* cursor(const QString& alias) const;
+    bool isOpen(const QString& alias) const { return cursor(alias) != nullptr; }
+    QStringList aliases() const;
+
+    // Opens a table of gigwright.db under the alias (the table's name when empty) and selects
+    // it. Nullptr with a message when the table is missing, the alias is taken or reading failed;
+    // errorCode is then the engine's result code (0 for a fault of the request itself).
+    Cursor* openTable(const QString& table, const QString& alias = {}, QString* error = nullptr,
+                      int* errorCode = nullptr);
+    // Runs a named query (store/queries.h) into a new local cursor and selects it.
+    Cursor* openQuery(const QString& queryName, const QVariantMap& params, const QString& alias,
+                      QString* error = nullptr, int* errorCode = nullptr);
+    // Replaces the rows of an open cursor with a named query's result; the cursor object, its
+    // tags, order, filter and buffering mode stay, so whatever is bound to it stays bound.
+    bool refill(Cursor* cursor, const QString& queryName, const QVariantMap& params, QString* error = nullptr,
+                int* errorCode = nullptr);
+    // An empty local cursor with the given fields (a working cursor such as a report's rows).
+    Cursor* createCursor(const QString& alias, const QList<CursorField>& fields);
+    void close(const QString& alias);
+    void closeAll();
+
+    // The selected alias: the routines that take an optional alias work on it by default.
+    const QString& selectedAlias() const { return m_selected; }
+    bool select(const QString& alias);
+    Cursor* selected() const { return cursor(m_selected); }
+
+    // The abrupt end: rolls back the open transaction and reverts every pending change of every
+    // cursor of this workspace.
+    void rollbackAndRevertAll();
+
+    // Every workspace alive in this process, and the abrupt end for all of them at once.
+    static QList<Workspace*> all();
+    static void rollbackAndRevertEverything();
+    // The workspace of code that belongs to no window.
+    static Workspace& defaultWorkspace();
+
+    // Called after a commit deleted rows of a table: rows that delete rules removed meanwhile
+    // vanish from every other cursor of any workspace that shows them unchanged.
+    static void rowsDeletedFrom(const QString& table, Cursor* except);
+
+    // What zorvupdate is saving, for the conflict handling that follows it.
+    QString savingAlias;
+    CommitScope savingScope = CommitScope::AllRows;
+
+signals:
+    void cursorClosed(const QString& alias);
+
+private:
+    Cursor* adopt(std::unique_ptr<Cursor> cursor);
+
+    QString m_name;
+    std::vector<std::unique_ptr<Cursor>> m_cursors;
+    QString m_selected;
+};
+
+} // namespace gw

@@ -1,0 +1,78 @@
+// A second user of a data folder, for the store's tests. Usage:
+//
+//   store_peer <data folder> set <table> <recno> <field> <value>
+//       opens the table in a workspace of its own, buffered, changes one field of one row and
+//       saves it; exit code 0 when the save stored it
+//   store_peer <data folder> append-songs <count> <stop after>
+//       appends <count> songs and commits them in one commit; after <stop after> rows have been
+//       written it prints "writing" and waits to be killed (0: never stops)
+
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "store/buffering.h"
+#include "store/database.h"
+#include "store/tableaccess.h"
+#include "store/workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "store_peer: %s\n", what);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return fail("usage: store_peer <data folder> <command> ...");
+    gw::g().datapath = args[1];
+    QString error;
+    if (!gw::openDatabase(gw::databasePath(), &error))
+        return fail(qPrintable(error));
+    gw::Workspace ws(QStringLiteral("peer"));
+    const QString command = args[2];
+    if (command == QLatin1String("set") && args.size() == 7) {
+        if (!gw::usetable(ws, args[3]))
+            return fail("usetable failed");
+        gw::setbuff(ws, 5);
+        gw::Cursor* c = ws.selected();
+        if (!c->go(args[4].toLongLong()))
+            return fail("no such row");
+        if (!c->setValue(args[5], args[6]))
+            return fail("no such field");
+        return gw::zorvupdate(ws, 0) ? 0 : 1;
+    }
+    if (command == QLatin1String("append-songs") && args.size() == 5) {
+        const int count = args[3].toInt();
+        const int stopAfter = args[4].toInt();
+        if (!gw::usetable(ws, QStringLiteral("tblSongs")))
+            return fail("usetable failed");
+        gw::Cursor* c = ws.selected();
+        c->setBufferMode(5);
+        for (int i = 1; i <= count; ++i)
+            c->append({{QStringLiteral("pksongid"), i}, {QStringLiteral("songtitle"), QStringLiteral("Song %1").arg(i)},
+                       {QStringLiteral("lyrics_txt"), QString(400, QLatin1Char('x'))}});
+        c->setCommitProgress([stopAfter](int done, int) {
+            if (stopAfter > 0 && done == stopAfter) {
+                std::printf("writing\n");
+                std::fflush(stdout);
+                for (;;)
+                    pause();
+            }
+        });
+        const gw::CommitResult result = c->commit();
+        return result.ok ? 0 : 1;
+    }
+    return fail("unknown command");
+}
