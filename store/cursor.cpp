@@ -467,14 +467,13 @@ void Cursor::revertAll()
     const int current = currentRow();
     qint64 currentRecno = current >= 0 ? m_rows[size_t(current)].recno : 0;
     bool currentErased = false;
-    bool any = false;
+    if (!hasPendingChanges())
+        return;
     std::vector<Row> kept;
     std::vector<int> reloaded;
     kept.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
-        if (r.edit && !r.gone)
-            any = true;
         if (r.added && !r.gone && r.edit) {
             if (int(i) == current)
                 currentErased = true;
@@ -487,8 +486,6 @@ void Cursor::revertAll()
         if (reload)
             reloaded.push_back(int(kept.size()) - 1);
     }
-    if (!any)
-        return;
     m_rows = std::move(kept);
     for (int row : reloaded)
         reloadStoredRow(row);
@@ -612,11 +609,7 @@ void Cursor::rebuildOrder()
         m_keys.resize(n);
         for (size_t i = 0; i < n; ++i)
             m_keys[i] = keyOf(int(i), *tag);
-        const bool desc = m_descending;
-        std::stable_sort(m_order.begin(), m_order.end(), [this, desc](int a, int b) {
-            const int c = compareKeys(m_keys[size_t(a)], m_keys[size_t(b)]);
-            return desc ? c > 0 : c < 0;
-        });
+        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return orderLess(a, b); });
     }
     invalidateVisible();
 }

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
 
 namespace gw {
@@ -38,7 +40,8 @@ FieldType typeFromDeclaration(const QString& declared, int* width)
 }
 
 // Packs column i of the statement's current row.
-void appendColumn(QByteArray& data, sqlite3_stmt* st, int i)
+template <typename Out>
+void appendColumn(Out& data, sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: rowcodec::appendNull(data); break;
@@ -50,6 +53,27 @@ void appendColumn(QByteArray& data, sqlite3_stmt* st, int i)
         break;
     }
     }
+}
+
+// Packs column i as a field of the type holds it: stored as it is when the database's value is
+// already of that kind, converted otherwise.
+void appendAs(std::string& data, sqlite3_stmt* st, int i, FieldType type)
+{
+    const int kind = sqlite3_column_type(st, i);
+    const bool direct = kind == SQLITE_NULL
+                        || (kind == SQLITE_INTEGER && (type == FieldType::Integer || type == FieldType::Flag))
+                        || (kind == SQLITE_TEXT
+                            && (type == FieldType::Text || type == FieldType::LongText || type == FieldType::Date))
+                        || (kind == SQLITE_FLOAT && type == FieldType::Real);
+    if (direct) {
+        appendColumn(data, st, i);
+        return;
+    }
+    QByteArray one;
+    appendColumn(one, st, i);
+    QByteArray converted;
+    rowcodec::appendValue(converted, type, rowcodec::toVariant(rowcodec::slot(one, 0), type));
+    data.append(converted.constData(), size_t(converted.size()));
 }
 
 QVariant columnValue(sqlite3_stmt* st, int i, FieldType type)
@@ -158,22 +182,31 @@ QString Cursor::selectList() const
 
 bool Cursor::loadRows(QString* error, int* errorCode)
 {
-    NativeStatement st(nativeHandle(), QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+    NativeStatement st(nativeHandle(), QStringLiteral("SELECT rowid, %1 FROM %2")
                                            .arg(selectList(), quoteIdentifier(m_table)));
     std::vector<Row> rows;
     const int columns = st.columnCount();
-    QByteArray data;
+    const bool noneHeld = m_slotOf.count(-1) == m_fields.size();
+    std::string data;
+    data.reserve(1024);
+    bool inRecordOrder = true;
     while (st.step()) {
         Row r;
         r.recno = sqlite3_column_int64(st.handle(), 0);
+        if (!rows.empty() && r.recno < rows.back().recno)
+            inRecordOrder = false;
         data.clear();
-        for (int c = 1; c < columns; ++c)
-            appendColumn(data, st.handle(), c);
-        if (m_slotOf.count(-1) == m_fields.size())
-            data.clear();
-        r.data = QByteArray(data.constData(), data.size());
+        if (!noneHeld) {
+            for (int c = 1; c < columns; ++c)
+                appendColumn(data, st.handle(), c);
+        }
+        r.data = QByteArray(data.data(), qsizetype(data.size()));
         rows.push_back(std::move(r));
     }
+    // The database may read the rows through an index that carries every field held here,
+    // which gives them in that index's order.
+    if (!inRecordOrder)
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.recno < b.recno; });
     if (st.failed()) {
         *error = st.errorText();
         *errorCode = st.resultCode();
@@ -244,16 +277,15 @@ std::unique_ptr<Cursor> Cursor::fromQuery(Workspace* workspace, const QString& a
     }
     std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias, QString(), fields));
     if (first) {
-        QByteArray data;
+        std::string data;
+        data.reserve(1024);
         do {
             Row r;
             r.recno = ++cursor->m_lastLocal;
             data.clear();
-            for (int c = 0; c < fields.size(); ++c) {
-                // Values are packed as the field's type has them, so local rows compare exactly.
-                rowcodec::appendValue(data, fields[c].type, columnValue(st.handle(), c, fields[c].type));
-            }
-            r.data = QByteArray(data.constData(), data.size());
+            for (int c = 0; c < fields.size(); ++c)
+                appendAs(data, st.handle(), c, fields[c].type);
+            r.data = QByteArray(data.data(), qsizetype(data.size()));
             cursor->m_rows.push_back(std::move(r));
         } while (st.step());
         if (st.failed()) {

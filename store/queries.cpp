@@ -24,8 +24,8 @@ std::deque<QueryDef>& catalogue()
         {QStringLiteral("songs_list"),
          QStringLiteral("SELECT pksongid, songtitle, artist, songlength, keyof, style, tempo, isactive, album, "
                         "releaseyr, soloist, leadvox, act_fk, fave_flg, place_flg, pagebr_flg "
-                        "FROM tblSongs WHERE (:act = 0 OR act_fk = 0 OR act_fk = :act) ORDER BY songtitle"),
-         QStringLiteral("the songs offered for an act (0: every song), by title, without long texts")},
+                        "FROM tblSongs WHERE (:act = 0 OR act_fk = 0 OR act_fk = :act)"),
+         QStringLiteral("the songs offered for an act (0: every song), without long texts; the cursor orders them")},
     };
     return queries;
 }

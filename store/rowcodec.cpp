@@ -3,18 +3,25 @@
 #include <QDate>
 
 #include <cstring>
+#include <string>
 
 namespace gw::rowcodec {
 
 namespace {
 
-void appendVarint(QByteArray& out, quint64 v)
+void put(QByteArray& out, char c) { out.append(c); }
+void put(std::string& out, char c) { out.push_back(c); }
+void put(QByteArray& out, const char* p, size_t n) { out.append(p, qsizetype(n)); }
+void put(std::string& out, const char* p, size_t n) { out.append(p, n); }
+
+template <typename Out>
+void appendVarint(Out& out, quint64 v)
 {
     while (v >= 0x80) {
-        out.append(char((v & 0x7f) | 0x80));
+        put(out, char((v & 0x7f) | 0x80));
         v >>= 7;
     }
-    out.append(char(v));
+    put(out, char(v));
 }
 
 quint64 readVarint(const char*& p)
@@ -84,31 +91,44 @@ QDate dateFromText(const char* text, int bytes)
     return QDate::fromString(QString::fromLatin1(text, bytes), Qt::ISODate);
 }
 
-} // namespace
-
-void appendNull(QByteArray& out)
+template <typename Out>
+void appendNullTo(Out& out)
 {
-    out.append(char(Null));
+    put(out, char(Null));
 }
 
-void appendInt(QByteArray& out, qint64 value)
+template <typename Out>
+void appendIntTo(Out& out, qint64 value)
 {
-    out.append(char(Int));
+    put(out, char(Int));
     appendVarint(out, zigzag(value));
 }
 
-void appendText(QByteArray& out, const char* utf8, int bytes)
+template <typename Out>
+void appendTextTo(Out& out, const char* utf8, int bytes)
 {
-    out.append(char(Text));
+    put(out, char(Text));
     appendVarint(out, quint64(bytes));
-    out.append(utf8, bytes);
+    put(out, utf8, size_t(bytes));
 }
 
-void appendReal(QByteArray& out, double value)
+template <typename Out>
+void appendRealTo(Out& out, double value)
 {
-    out.append(char(Real));
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    put(out, char(Real));
+    put(out, reinterpret_cast<const char*>(&value), sizeof value);
 }
+
+} // namespace
+
+void appendNull(QByteArray& out) { appendNullTo(out); }
+void appendInt(QByteArray& out, qint64 value) { appendIntTo(out, value); }
+void appendText(QByteArray& out, const char* utf8, int bytes) { appendTextTo(out, utf8, bytes); }
+void appendReal(QByteArray& out, double value) { appendRealTo(out, value); }
+void appendNull(std::string& out) { appendNullTo(out); }
+void appendInt(std::string& out, qint64 value) { appendIntTo(out, value); }
+void appendText(std::string& out, const char* utf8, int bytes) { appendTextTo(out, utf8, bytes); }
+void appendReal(std::string& out, double value) { appendRealTo(out, value); }
 
 void appendValue(QByteArray& out, FieldType type, const QVariant& value)
 {

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
 
 namespace gw::rowcodec {
 
@@ -21,6 +22,11 @@ void appendNull(QByteArray& out);
 void appendInt(QByteArray& out, qint64 value);
 void appendText(QByteArray& out, const char* utf8, int bytes);
 void appendReal(QByteArray& out, double value);
+// The same into a plain buffer, for building many rows fast.
+void appendNull(std::string& out);
+void appendInt(std::string& out, qint64 value);
+void appendText(std::string& out, const char* utf8, int bytes);
+void appendReal(std::string& out, double value);
 // Appends a value of a field of the given type (normalised as value() would give it).
 void appendValue(QByteArray& out, FieldType type, const QVariant& value);
 

@@ -1,8 +1,8 @@
 #include "store/transaction.h"
 
 #include "store/database.h"
+#include "store/nativestatement.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,16 +14,6 @@ namespace gw {
 
 namespace {
 
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
-
 QSqlDatabase orDefault(QSqlDatabase db)
 {
     return db.isValid() ? db : database();
@@ -33,7 +23,7 @@ QSqlDatabase orDefault(QSqlDatabase db)
 
 bool inTransaction(QSqlDatabase db)
 {
-    sqlite3* h = handleOf(orDefault(db));
+    sqlite3* h = nativeHandle(orDefault(db));
     return h && sqlite3_get_autocommit(h) == 0;
 }
 

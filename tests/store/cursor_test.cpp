@@ -7,7 +7,11 @@
 #include "store/tableaccess.h"
 #include "store/workspace.h"
 
+#include "core/errors.h"
+
 #include <QDate>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -411,6 +415,65 @@ TEST_F(CursorTest, RefreshReadsUnchangedRowsAndKeepsPendingOnes)
     EXPECT_EQ(titles(c, "act_nme"), (QStringList{"A theirs", "B mine", "D"}));
     EXPECT_EQ(c->recno(), 2);
     EXPECT_EQ(c->readValue("act_nme"), "B");
+}
+
+TEST_F(CursorTest, ABusyDatabaseIsTheErrorRoutinesToWaitOut)
+{
+    sql("INSERT INTO tblAct (act_nme) VALUES ('Band')");
+    gw::Cursor* c = open("tblAct");
+    c->setBufferMode(5);
+    c->first();
+    c->setValue("act_nme", "Renamed");
+    gw::setBusyTimeout(20);
+
+    // Another connection holds the write lock, as another process would.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(gw::databasePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<int> raised;
+    gw::ErrorAction answer = gw::ErrorAction::Continue;
+    gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
+        raised.push_back(e.number);
+        return answer;
+    });
+    gw::CommitResult r = c->commit();
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_EQ(r.failures[0].kind, gw::CommitFailure::Kind::Busy);
+    EXPECT_EQ(raised, std::vector<int>{gw::err::FileInUse});
+    EXPECT_TRUE(c->hasPendingChanges());
+
+    // The routine waits until the other user is done and asks to try again.
+    raised.clear();
+    gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
+        raised.push_back(e.number);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return gw::ErrorAction::Retry;
+    });
+    r = c->commit();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(raised, std::vector<int>{gw::err::FileInUse});
+    EXPECT_EQ(column("SELECT act_nme FROM tblAct"), QStringList{"Renamed"});
+    gw::setErrorRoutine({});
+    sqlite3_close(other);
+}
+
+TEST_F(CursorTest, AnUnbufferedWriteThatIsRefusedGoesToTheErrorRoutineAndIsUndone)
+{
+    sql("INSERT INTO tblAct (act_nme) VALUES ('Fixed')");
+    sql("CREATE TRIGGER no_renames BEFORE UPDATE ON tblAct BEGIN SELECT RAISE(ABORT, 'no renames'); END");
+    std::vector<int> raised;
+    gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
+        raised.push_back(e.number);
+        return gw::ErrorAction::Continue;
+    });
+    gw::Cursor* c = open("tblAct");
+    c->first();
+    EXPECT_FALSE(c->setValue("act_nme", "Renamed"));
+    EXPECT_EQ(raised, std::vector<int>{gw::err::TriggerFailed});
+    EXPECT_EQ(c->value("act_nme"), "Fixed");
+    EXPECT_FALSE(c->hasPendingChanges());
+    gw::setErrorRoutine({});
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST_F(SchemaTest, FirstOpenMakesEveryTableIndexAndTrigger)
                                              "tblSongs"}));
     EXPECT_EQ(gw::liveIndexes(), (QStringList{"act_nme", "act_pk", "ctable", "fksongid", "pksetid", "pksetsonid",
                                               "pksongid", "songtitle", "tblsetlists_act_fk", "tblsetsongs_fksetid",
-                                              "tblsetsongs_fksongid", "tblsongs_act_fk"}));
+                                              "tblsetsongs_fksongid", "tblsongs_act_fk", "tblsongs_list"}));
     EXPECT_EQ(gw::liveTriggers(), (QStringList{"tblact_delete", "tblsetlists_delete", "tblsongs_delete"}));
 
     // The song list export's thirteen fields come first, in the export's order.
@@ -69,7 +69,7 @@ TEST_F(SchemaTest, MaketableMakesOneTableWithItsIndexesAndRules)
     QString error;
     ASSERT_TRUE(gw::maketable("TBLSONGS", &error)) << error;
     EXPECT_EQ(gw::liveTables(), QStringList{"tblSongs"});
-    EXPECT_EQ(gw::liveIndexes(), (QStringList{"pksongid", "songtitle", "tblsongs_act_fk"}));
+    EXPECT_EQ(gw::liveIndexes(), (QStringList{"pksongid", "songtitle", "tblsongs_act_fk", "tblsongs_list"}));
     EXPECT_EQ(gw::liveTriggers(), QStringList{"tblsongs_delete"});
     EXPECT_TRUE(gw::maketable("tblsongs")) << "an existing table is left as it is";
 
