@@ -190,9 +190,13 @@ void gengrid::setctrlsource()
     if (m_cctrlsourcestr.isEmpty())
         return;
     const QStringList sources = entries(m_cctrlsourcestr, m_csep);
-    if (!m_designedCount) {
+    if (!m_designedCount && m_columns.size() < sources.size()) {
         while (m_columns.size() < sources.size())
             m_columns.append(GridColumn{});
+        // The new columns take their captions too.
+        const QStringList captions = m_cheaderstr.isEmpty() ? QStringList() : entries(m_cheaderstr, m_csep);
+        for (int i = 0; i < m_columns.size() && !captions.isEmpty(); ++i)
+            m_columns[i].header = i < captions.size() ? captions[i] : QString();
     }
     for (int i = 0; i < m_columns.size(); ++i)
         m_columns[i].source = i < sources.size() ? sources[i].trimmed() : QString();

@@ -76,6 +76,12 @@ QList<QAbstractButton*> toolbarButtons(QToolBar* bar)
     return buttons;
 }
 
+std::function<void()>& endLoop()
+{
+    static std::function<void()> end;
+    return end;
+}
+
 } // namespace
 
 xtbr::xtbr(QWidget* parent) : QToolBar(parent) {}
@@ -97,7 +103,14 @@ xtbr::~xtbr()
         }
     }
     if (!g().plNoClear)
-        QCoreApplication::quit();
+        endLoop() ? endLoop()() : QCoreApplication::quit();
+}
+
+std::function<void()> xtbr::setendloop(std::function<void()> end)
+{
+    std::function<void()> old = std::move(endLoop());
+    endLoop() = std::move(end);
+    return old;
 }
 
 void xtbr::doform(const QString& tcForm, const QString& tcApp)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace gw {
@@ -221,6 +222,10 @@ public:
     void enablebuttons();
     // True when a window is active and it is modal.
     static bool isactiveformmodal();
+
+    // How the toolbar's destruction ends the event loop (tests replace it; empty: quit the
+    // application's loop). Returns the previous one.
+    static std::function<void()> setendloop(std::function<void()> end);
 };
 
 // The application toolbar, when one exists; a genform window refreshes it on activation.
