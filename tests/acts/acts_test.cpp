@@ -4,6 +4,7 @@
 #include "actstest.h"
 
 #include "core/globals.h"
+#include "core/rifailurelog.h"
 #include "libs/gengrid.h"
 #include "libs/genpageframe.h"
 #include "store/buffering.h"
@@ -30,8 +31,8 @@ const QString kDeleteQuestion = QStringLiteral("Delete the selected record?");
 TEST_F(ActsTest, OpensOnTheCallersTableBufferedAndOrderedByName)
 {
     addAct(QStringLiteral("Zydeco Kings"));
-    addAct(QStringLiteral("Acoustic Duo"), QStringLiteral("rptBig"));
-    addAct(QStringLiteral("Motown Revue"));
+    addAct(QStringLiteral("Acoustic Duo"));
+    addAct(QStringLiteral("Motown Revue"), QStringLiteral("rptBig"));
     Caller caller;
     // The caller has its own tblAct open already: the window works on that one.
     ASSERT_TRUE(gw::usetable(caller.ws(), QStringLiteral("tblAct")));
@@ -50,9 +51,15 @@ TEST_F(ActsTest, OpensOnTheCallersTableBufferedAndOrderedByName)
     EXPECT_EQ(acts.cursor()->value(QStringLiteral("act_nme")).toString(), "Acoustic Duo");
     EXPECT_EQ(acts.plDeleted(), false);
 
+    // A double click on the list does nothing.
+    const QRect row = acts.grid->visualRect(acts.grid->model()->index(1, 0));
+    QTest::mouseDClick(acts.grid->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(acts.page(), 0);
+    EXPECT_EQ(acts.cursor()->value(QStringLiteral("act_nme")).toString(), "Motown Revue");
+
     acts.clickTab(1);
     EXPECT_EQ(acts.page(), 1);
-    EXPECT_EQ(acts.name->text(), "Acoustic Duo");
+    EXPECT_EQ(acts.name->text(), "Motown Revue");
     EXPECT_EQ(acts.layout->text(), "rptBig");
     EXPECT_TRUE(acts.layout->isReadOnly());
 
@@ -229,6 +236,32 @@ TEST_F(ActsTest, DeletingTheSelectedActTakesItsSetListsAndSongsWithIt)
     // The trio's set list takes its running order, the trio's song its entries in other set lists.
     EXPECT_EQ(column("SELECT pksetsonid FROM tblSetSongs"), QStringList({"1002"}));
     EXPECT_EQ(acts.listed(), QStringList({"Big Band"}));
+    EXPECT_TRUE(acts.plDeleted());
+}
+
+TEST_F(ActsTest, ADeleteTheDatabaseRefusesKeepsTheActInTheList)
+{
+    const int act = addAct(QStringLiteral("Guarded"));
+    sql(QStringLiteral("INSERT INTO tblSongs (pksongid, songtitle, act_fk) VALUES (1, 'Guarded song', ?)"), {act});
+    // A rule that refuses the cascade's delete of the act's song.
+    sql(QStringLiteral("CREATE TRIGGER keep_songs BEFORE DELETE ON tblSongs BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    dialogs->answer(MsgResult::Yes).answer(MsgResult::Yes);
+    Caller caller;
+    ActsWindow acts(caller);
+    acts.del->click();
+
+    const auto shown = dialogs->messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].text, "This operation could not be completed due to Database Integrity constraints.");
+    EXPECT_EQ(shown[2].title, "Error");
+    EXPECT_EQ(shown[2].icon, MsgIcon::Stop);
+    EXPECT_EQ(QString::fromUtf8(gwtest::readAll(gw::riFailuresLogPath())).count("******** Failure occurred on "), 1);
+    EXPECT_EQ(storedName(act), "Guarded");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tblSongs")), 1);
+    // The act is back in the list and current, with nothing pending.
+    EXPECT_EQ(acts.listed(), QStringList({"Guarded"}));
+    EXPECT_FALSE(acts.cursor()->hasPendingChanges());
+    EXPECT_EQ(acts.cursor()->value(QStringLiteral("act_pk")).toInt(), act);
     EXPECT_TRUE(acts.plDeleted());
 }
 

@@ -10,6 +10,7 @@
 #include "libs/gigkit.h"
 #include "libs/mnucombo.h"
 #include "store/buffering.h"
+#include "store/database.h"
 #include "store/cursor.h"
 #include "store/tableaccess.h"
 #include "store/workspace.h"
@@ -130,4 +131,27 @@ TEST_F(Registered, TheDebugMenuOpensTheWindow)
     first->trigger();
     EXPECT_EQ(caption, "Manage Acts");
     EXPECT_TRUE(gw::openwindownames().isEmpty());
+}
+
+TEST_F(Registered, WithoutItsTableTheWindowClosesAtOnce)
+{
+    gw::closeDatabase();
+    Caller caller;
+    // Should the window stay open, this closes it, and the test fails.
+    bool stayed = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stayed = true;
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    watchdog.start(5000);
+    EXPECT_TRUE(gw::openform(QStringLiteral("frmacts"), caller.widget()));
+    EXPECT_FALSE(stayed);
+    const auto shown = dialogs->messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The file TBLACT.dbf does not exist and could not be created.");
+    EXPECT_EQ(shown[0].title, "File Not Found");
+    EXPECT_EQ(gw::getbuff(caller.ws(), QStringLiteral("tblAct")), 0);
 }
