@@ -294,12 +294,36 @@ void gengrid::syncFromCursor()
 
 void gengrid::syncToCursor(int row)
 {
-    if (m_syncing || !m_cursor || row < 0)
+    // The view also picks a current row of its own accord (on gaining the focus, after a
+    // reset); only what the user picked moves the cursor.
+    if (m_syncing || !m_userMove || !m_cursor || row < 0)
         return;
     m_syncing = true;
     if (m_cursor->visiblePosition() != row)
         m_cursor->goVisible(row);
     m_syncing = false;
+}
+
+void gengrid::mousePressEvent(QMouseEvent* event)
+{
+    m_userMove = true;
+    grdgkbase::mousePressEvent(event);
+    m_userMove = false;
+    syncFromCursor();  // a move the cursor refused shows as such
+}
+
+void gengrid::keyPressEvent(QKeyEvent* event)
+{
+    m_userMove = true;
+    grdgkbase::keyPressEvent(event);
+    m_userMove = false;
+    syncFromCursor();
+}
+
+void gengrid::focusInEvent(QFocusEvent* event)
+{
+    grdgkbase::focusInEvent(event);
+    syncFromCursor();
 }
 
 void gengrid::setgrid()

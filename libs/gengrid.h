@@ -75,6 +75,13 @@ public:
 
     void refresh() override;
 
+protected:
+    // Only the user moves the cursor through the grid: a click or a key.
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+public:
     // ---- the check of mandatory columns
     QString columnmode(int column) const override { return m_columns.at(column).cObjMode; }
     QString columnsource(int column) const override { return m_columns.at(column).source; }
@@ -100,6 +107,7 @@ private:
     QHash<QString, std::function<QVariant(const RowRef&)>> m_expressions;
     std::function<void()> m_dblclick;
     bool m_syncing = false;
+    bool m_userMove = false;
 };
 
 } // namespace gw

@@ -244,6 +244,7 @@ bool pggen::Deactivate()
 pgfgen::pgfgen(QWidget* parent) : xpgf(parent)
 {
     setTabBar(new PageTabBar(this));
+    tabBar()->setExpanding(false);
     connect(this, &QTabWidget::currentChanged, this, &pgfgen::currentWasChanged);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && isAncestorOf(now) && !qobject_cast<QTabBar*>(now))
@@ -333,6 +334,7 @@ void pgfgen::keyPressEvent(QKeyEvent* event)
 void pgfgen::showEvent(QShowEvent* event)
 {
     xpgf::showEvent(event);
+    tabBar()->setExpanding(false);  // each tab as wide as its caption, also after a style change
     if (!m_activatedOnce) {
         m_activatedOnce = true;
         m_current = currentIndex();
