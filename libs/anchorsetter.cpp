@@ -162,7 +162,9 @@ QSize anchorsetter::designedSize(const QWidget* window)
 {
     if (window->testAttribute(Qt::WA_Resized))
         return window->size();
-    return window->sizeHint().expandedTo(window->minimumSizeHint());
+    const QSize asked = window->sizeHint().expandedTo(window->minimumSizeHint());
+    // A window without a layout asks for nothing: its present size is its design.
+    return asked.isValid() ? asked : window->size();
 }
 
 anchorsetter::anchorsetter(QWidget* window) : QObject(window)

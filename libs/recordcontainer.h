@@ -15,7 +15,8 @@ public:
     // True when the row was stored.
     virtual bool dosave() = 0;
     virtual void dorevert() = 0;
-    virtual void dodelete() = 0;
+    // True when the row was deleted.
+    virtual bool dodelete() = 0;
 };
 
 // A container that offers to clear what it shows (a window that places a Clear button).

@@ -13,7 +13,8 @@ public:
 };
 
 // Refreshes the widget and everything inside it that can refresh, parents before their children,
-// in the order of each widget's children.
+// in the order of each widget's children. Helper objects of a control that can refresh (its field
+// binding) are refreshed with it.
 void refreshcontrols(QWidget* root);
 
 } // namespace gw

@@ -132,6 +132,15 @@ bool txtentrybase::focusNextPrevChild(bool next)
     return moved;
 }
 
+bool txtentrybase::checkentry()
+{
+    if (leaving())
+        return true;
+    if (isVisible() && !hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void txtentrybase::retakeFocus(bool fromMouse)
 {
     if (fromMouse)

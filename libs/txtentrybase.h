@@ -18,6 +18,10 @@ public:
     void setSelectOnEntry(bool on) { m_selectOnEntry = on; }
     bool selectOnEntry() const { return m_selectOnEntry; }
 
+    // Runs the check now, as leaving would, for a departure the box itself does not see (a page
+    // change hides it). False when the entry was refused; the focus is then put back in the box.
+    bool checkentry();
+
 protected:
     // The check run on leaving: may rewrite the content; false refuses and keeps the focus.
     virtual bool leaving() = 0;

@@ -32,7 +32,11 @@ public:
         return saveResult;
     }
     void dorevert() override { calls << "dorevert"; }
-    void dodelete() override { calls << "dodelete"; }
+    bool dodelete() override
+    {
+        calls << "dodelete";
+        return true;
+    }
     void doclear() override { calls << "doclear"; }
 };
 

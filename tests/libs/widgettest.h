@@ -2,6 +2,7 @@
 // Helpers for widget tests: a shown, active window that the keyboard reaches.
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -31,6 +32,17 @@ inline void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// A double click as the window system delivers it: a click, then the double click and its release.
+// (QTest::mouseDClick gives item views no double click here.)
+inline void doubleClick(QWidget* w, QPoint p)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, p);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(w, &release);
 }
 
 } // namespace gwtest

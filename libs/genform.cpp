@@ -1,0 +1,101 @@
+#include "libs/genform.h"
+
+#include "core/dialogs.h"
+#include "core/errors.h"
+#include "libs/anchorsetter.h"
+#include "libs/developerbuild.h"
+#include "store/buffering.h"
+#include "store/cursor.h"
+#include "store/tableaccess.h"
+#include "store/workspace.h"
+
+#include <QEvent>
+
+namespace gw {
+
+genform::genform(QWidget* parent) : xfrm(parent) {}
+
+void genform::formcreated()
+{
+    xfrm::formcreated();
+    new anchorsetter(this);
+}
+
+void genform::changeEvent(QEvent* event)
+{
+    xfrm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && oToolbar())
+        refreshcontrols(oToolbar());
+}
+
+void genform::donew()
+{
+    Cursor* c = dataworkspace().cursor(m_calias);
+    if (!c)
+        return;
+    c->append();
+    refreshform();
+}
+
+void genform::doedit()
+{
+    raiseError(ErrorInfo{err::ProgramError, QStringLiteral("A data form offers no doedit."), QStringLiteral("doedit"),
+                         QStringLiteral("genform.doedit"), 0, m_calias});
+}
+
+bool genform::dosave()
+{
+    if (!validateform())
+        return false;
+    return zorvupdate(dataworkspace(), 0, false, m_calias);
+}
+
+void genform::dorevert()
+{
+    if (Cursor* c = dataworkspace().cursor(m_calias))
+        c->revertRow();
+    refreshform();
+}
+
+bool genform::dodelete()
+{
+    Workspace& ws = dataworkspace();
+    Cursor* c = ws.cursor(m_calias);
+    if (!c || c->eof())
+        return false;
+    if (messagebox(QStringLiteral("Delete the selected record?"), QStringLiteral("Confirm Deletion"), MsgIcon::Question,
+                   MsgButtons::YesNo, 1)
+        != MsgResult::Yes)
+        return false;
+    c->deleteRow();
+    const bool deleted = zorvupdate(ws, 0, false, m_calias);
+    if (deleted)
+        GoNext(ws, m_calias);
+    else if (Cursor* again = ws.cursor(m_calias))
+        again->revertRow();
+    refreshform();
+    return deleted;
+}
+
+bool genform::validateform()
+{
+    resetemptyflds();
+    if (chkmandatory(this))
+        return true;
+    messagebox(QString::fromLatin1(kRequiredFieldsText), QString::fromLatin1(kRequiredFieldsTitle), MsgIcon::Exclamation);
+    if (developerbuild()) {
+        QStringList lines;
+        for (const EmptyField& f : m_aemptyflds)
+            lines << f.source + QLatin1Char('\t') + f.value;
+        messagebox(lines.join(QLatin1Char('\n')), QStringLiteral("Developer Info: List of Empty Fields"),
+                   MsgIcon::Information);
+    }
+    return false;
+}
+
+bool genform::chkmandatory(QWidget* start)
+{
+    return gw::chkmandatory(start ? start : this, dataworkspace(), m_aemptyflds);
+}
+
+} // namespace gw
