@@ -2,6 +2,7 @@
 // the first window to open.
 
 #include "shell/application.h"
+#include "acts/actswindows.h"
 #include "libs/getdate.h"
 #include "libs/icons.h"
 #include "libs/zorv_file.h"
@@ -11,6 +12,8 @@
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "store/shellexec.h"
+
+#include <QMenuBar>
 
 #include <memory>
 
@@ -29,7 +32,10 @@ int main(int argc, char** argv)
     gw::zorv_file::setFileOpener([](const QString& file) { gw::ShellExec(file); });
 
     const QStringList args = QCoreApplication::arguments();
+    gw::registerActsWindows();
     gw::Startup startup;
+    // Until the main menu exists, the acts window opens from a Debug menu.
+    startup.setMenuExtension([](QMenuBar* bar) { gw::addActsDebugMenu(bar); });
     startup.setFoldersReady([] { gw::rpt::installDefaultLayouts(nullptr); });
     const int code = startup.run(args.size() > 1 ? args.at(1) : QString());
     gw::setDialogs(nullptr);

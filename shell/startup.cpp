@@ -174,6 +174,8 @@ void Startup::start(const QString& firstWindow)
     runInstallCheck();
     gl.autocomppath = gl.progpath + QStringLiteral("autocomp");
     buildMenu(m_main);
+    if (m_extendMenu)
+        m_extendMenu(m_main->menuBar());
     openTheDatabase();
     m_main->statusBar()->clearMessage();
     splash.reset();

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QMenuBar;
+
 namespace gw {
 
 class MainWindow;
@@ -32,6 +34,8 @@ public:
     void setSplashHold(SplashHold hold) { m_hold = std::move(hold); }
     // Runs once the settings are read and the folders exist (the shipped layouts are copied then).
     void setFoldersReady(std::function<void()> ready) { m_foldersReady = std::move(ready); }
+    // Adds the entries of other subsystems to the main menu once it is built.
+    void setMenuExtension(std::function<void(QMenuBar*)> extend) { m_extendMenu = std::move(extend); }
 
     // Everything up to the event loop; the first window opened by name (default frmsetlist).
     void start(const QString& firstWindow = {});
@@ -46,6 +50,7 @@ private:
     MainWindow* m_main = nullptr;
     SplashHold m_hold;
     std::function<void()> m_foldersReady;
+    std::function<void(QMenuBar*)> m_extendMenu;
 };
 
 // Holds the splash at least one full second: the clock in whole seconds must pass now + 1.
