@@ -2,15 +2,27 @@
 
 #include "core/globals.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace gw {
 
 namespace {
+
 const QString kConnection = QStringLiteral("gigwright");
+
+// SQLITE_BUSY (5) and SQLITE_LOCKED (6), extended codes included.
+bool isBusy(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
 }
+
+} // namespace
 
 QString databasePath()
 {
@@ -34,9 +46,17 @@ bool openDatabase(const QString& file, QString* error)
     }
     // Another process may be writing the file at this moment: wait for it as every statement does.
     setBusyTimeout(2000);
-    // A file that is not a database opens but fails its first read.
+    // A file that is not a database opens but fails its first read. While another copy of the
+    // program opens or closes the same file, that read can be refused as busy without waiting
+    // (the shared journal is being set up or removed): try again for a while.
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    QDeadlineTimer patience(10000);
+    bool read = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    while (!read && isBusy(probe.lastError()) && !patience.hasExpired()) {
+        QThread::msleep(20);
+        read = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    }
+    if (!read) {
         if (error)
             *error = probe.lastError().text();
         probe = QSqlQuery();
