@@ -350,3 +350,18 @@ TEST(PageFrame, TabsAreAsWideAsTheirCaptionsAndLeavingABrowsePageAsksNothing)
     EXPECT_EQ(recordcontainer(w.p.save), w.p.edit);
     EXPECT_EQ(recordcontainer(w.p.add), w.p.list);
 }
+
+TEST(PageFrame, AnUnbufferedWorkingCursorInTheListDoesNotFailTheSave)
+{
+    ScopedScriptedDialogs d;
+    ActsWindow w;
+    Cursor* notes = w.window.dataworkspace().createCursor("tmpNotes", {CursorField{"note", FieldType::Text, 40}});
+    notes->append({{"note", "written as it changes"}});
+    w.p.edit->setcalias("tblAct,tmpNotes");
+    w.p.editButton->click();
+    w.p.typeName("Alpha Brass");
+    EXPECT_TRUE(w.p.edit->dosave());
+    EXPECT_EQ(gwtest::storedValues("tblAct", "act_nme"), (QStringList{"Alpha Brass", "Bravo"}));
+    EXPECT_EQ(notes->bufferMode(), 1);
+    EXPECT_TRUE(d->messages().empty());
+}
