@@ -355,7 +355,10 @@ TEST(PageFrame, AnUnbufferedWorkingCursorInTheListDoesNotFailTheSave)
 {
     ScopedScriptedDialogs d;
     ActsWindow w;
-    Cursor* notes = w.window.dataworkspace().createCursor("tmpNotes", {CursorField{"note", FieldType::Text, 40}});
+    CursorField note;
+    note.name = "note";
+    note.width = 40;
+    Cursor* notes = w.window.dataworkspace().createCursor("tmpNotes", {note});
     notes->append({{"note", "written as it changes"}});
     w.p.edit->setcalias("tblAct,tmpNotes");
     w.p.editButton->click();
