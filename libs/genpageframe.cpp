@@ -116,6 +116,10 @@ bool pggen::dosave()
         Cursor* c = ws.cursor(name);
         if (!c || c->eof())
             continue;
+        // A cursor that is not table buffered holds nothing to commit (a working cursor written
+        // as it changes); handing it to zorvupdate would only report a failed save.
+        if (c->bufferMode() < 4 && !c->hasPendingChanges())
+            continue;
         const qint64 remembered = c->recno();
         result = zorvupdate(ws, 0, false, name);
         c = ws.cursor(name);

@@ -19,7 +19,7 @@ xfrm::xfrm(QWidget* parent)
     // The workspace and its settings exist before any control of the window is made.
     setworkspacesettings(*m_workspace, WorkspaceSettings{});
     setModal(true);
-    connect(m_refreshTimer, &QTimer::timeout, this, &xfrm::refreshshared);
+    connect(m_refreshTimer, &QTimer::timeout, this, &xfrm::refreshsharedtables);
 }
 
 xfrm::~xfrm() = default;
@@ -48,7 +48,7 @@ void xfrm::formcreated()
     applyuifont(this);
 }
 
-void xfrm::refreshshared()
+void xfrm::refreshsharedtables()
 {
     bool reread = false;
     for (const QString& alias : m_workspace->aliases()) {

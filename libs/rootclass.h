@@ -30,13 +30,14 @@ public:
     void refresh() override {}
     void refreshform();
     void setVisible(bool visible) override;
+    // Re-reads the shared tables of the workspace that hold no pending change and refreshes the
+    // window when one was re-read (what the refresh interval runs).
+    void refreshsharedtables();
 
 protected:
     virtual void formcreated();
 
 private:
-    void refreshshared();
-
     std::unique_ptr<Workspace> m_workspace;
     QTimer* m_refreshTimer;
     bool m_created = false;

@@ -12,9 +12,12 @@
 #include "libs/mnucombo.h"
 #include "libs/rootclass.h"
 #include "libs/uifont.h"
+#include "libs/cmdbase.h"
+#include "libs/genform.h"
 #include "widgettest.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -186,6 +189,9 @@ TEST(ApplicationWindow, OneFontAndTheDesignedSizeAsMinimum)
     showActive(window);
 
     EXPECT_EQ(window.minimumSize(), QSize(420, 310));
+    // Centred on the screen.
+    const QPoint centre = window.screen()->availableGeometry().center();
+    EXPECT_LE((window.frameGeometry().center() - centre).manhattanLength(), 2);
     EXPECT_EQ(plain->font().family(), uifont().family());
     EXPECT_EQ(title->font().family(), uifont().family());
     EXPECT_TRUE(title->font().bold());  // a control's own size and weight stay
@@ -392,4 +398,62 @@ TEST(Toolbar, DisablingSparesExitButtonsAndDestroyingReleasesEveryWindow)
         EXPECT_EQ(ended, noClear ? 0 : 1) << noClear;
         xtbr::setendloop(std::move(previous));
     }
+}
+
+TEST(PrivateWorkspaceWindow, SettingsAndTheRereadOfSharedTables)
+{
+    gwtest::DataFolder data;
+    gwtest::storeActs({"Trio"});
+    xfrm window;
+    xfrm other;
+    Workspace& ws = window.dataworkspace();
+    EXPECT_NE(&ws, &other.dataworkspace());
+    EXPECT_NE(&ws, &Workspace::defaultWorkspace());
+    const WorkspaceSettings s = workspacesettings(ws);
+    EXPECT_EQ(s, WorkspaceSettings{});
+    EXPECT_EQ(s.refreshSeconds, 60);
+    EXPECT_FALSE(s.exclusive);
+    EXPECT_TRUE(s.century);
+    EXPECT_TRUE(textequals(ws, "Abbey Road", "Abbey"));
+    EXPECT_FALSE(textequals(ws, "Abbey", "Abbey Road"));
+    WorkspaceSettings exact = s;
+    exact.exactCompare = true;
+    setworkspacesettings(ws, exact);
+    EXPECT_FALSE(textequals(ws, "Abbey Road", "Abbey"));
+
+    Cursor* acts = gwtest::openBuffered(ws, "tblAct");
+    auto* name = new txtgkbase(&window);
+    name->setcontrolsource("tblAct.act_nme");
+    window.refreshform();
+    auto storeName = [](const QString& text) {
+        Workspace elsewhere("elsewhere");
+        Cursor* c = gwtest::openBuffered(elsewhere, "tblAct");
+        c->setValue("act_nme", text);
+        ASSERT_TRUE(c->commit().ok);
+    };
+    storeName("Trio Two");
+    EXPECT_EQ(name->text(), "Trio");
+    window.refreshsharedtables();
+    EXPECT_EQ(name->text(), "Trio Two");
+
+    // A table with pending changes is left as it is.
+    acts->setValue("rpt_nme", "mine.gwl");
+    storeName("Trio Three");
+    window.refreshsharedtables();
+    EXPECT_EQ(acts->value("act_nme").toString(), "Trio Two");
+    EXPECT_EQ(acts->value("rpt_nme").toString(), "mine.gwl");
+}
+
+TEST(DataFormWindow, RefreshesTheToolbarWhenActivated)
+{
+    xtbr bar;
+    auto* button = new gw::cmdbase(&bar);
+    bar.addWidget(button);
+    button->setCObjMode("D");
+    oToolbar() = &bar;
+    genform form;
+    showActive(form);
+    settle();
+    EXPECT_FALSE(button->isEnabled());
+    oToolbar() = nullptr;
 }

@@ -163,6 +163,24 @@ TEST(PageFrame, YesSavesEveryListedTableAfterOneQuestion)
     EXPECT_EQ(w.p.grid->currentIndex().row(), 1);
 }
 
+TEST(PageFrame, TheQuestionIsAskedOnceEvenWhenATableKeepsPendingChanges)
+{
+    ScopedScriptedDialogs d;
+    ActsWindow w;
+    w.p.editButton->click();
+    w.p.typeName("Alpha Two");
+    // The song's change is in a row that is not current: saving the current rows leaves it.
+    w.p.songs->setValue("songlength", "05:05");
+    w.p.songs->goEnd();
+    d->answer(MsgResult::Yes);
+    w.p.clickTab(0);
+    ASSERT_EQ(d->messages().size(), 1u);
+    EXPECT_EQ(w.p.frame->currentIndex(), 0);
+    EXPECT_EQ(gwtest::storedValues("tblAct", "act_nme"), (QStringList{"Alpha Two", "Bravo"}));
+    EXPECT_TRUE(w.p.songs->hasPendingChanges());
+    EXPECT_EQ(gwtest::storedValues("tblSongs", "songlength"), QStringList{"03:00"});
+}
+
 TEST(PageFrame, NoDiscardsTheChangesOfEveryListedTableAndRemovesANewRow)
 {
     ScopedScriptedDialogs d;
@@ -331,4 +349,22 @@ TEST(PageFrame, TabsAreAsWideAsTheirCaptionsAndLeavingABrowsePageAsksNothing)
     // The pages' buttons call their own page.
     EXPECT_EQ(recordcontainer(w.p.save), w.p.edit);
     EXPECT_EQ(recordcontainer(w.p.add), w.p.list);
+}
+
+TEST(PageFrame, AnUnbufferedWorkingCursorInTheListDoesNotFailTheSave)
+{
+    ScopedScriptedDialogs d;
+    ActsWindow w;
+    CursorField note;
+    note.name = "note";
+    note.width = 40;
+    Cursor* notes = w.window.dataworkspace().createCursor("tmpNotes", {note});
+    notes->append({{"note", "written as it changes"}});
+    w.p.edit->setcalias("tblAct,tmpNotes");
+    w.p.editButton->click();
+    w.p.typeName("Alpha Brass");
+    EXPECT_TRUE(w.p.edit->dosave());
+    EXPECT_EQ(gwtest::storedValues("tblAct", "act_nme"), (QStringList{"Alpha Brass", "Bravo"}));
+    EXPECT_EQ(notes->bufferMode(), 1);
+    EXPECT_TRUE(d->messages().empty());
 }
