@@ -3,7 +3,7 @@
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "libs/anchorsetter.h"
-#include "libs/developerbuild.h"
+#include "core/developerbuild.h"
 #include "store/buffering.h"
 #include "store/cursor.h"
 #include "store/tableaccess.h"

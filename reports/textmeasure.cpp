@@ -63,13 +63,13 @@ QString withoutTrailingSpace(QString s)
 
 } // namespace
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontSpec& style)
 {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.size);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    QFont font(style.family);
+    font.setPointSizeF(style.size);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     // Unhinted outlines measure alike at every resolution: what fits on the preview fits on paper.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);

@@ -21,7 +21,7 @@ struct MeasuredText {
     double ascent = 0;
 };
 
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& style);
 
 // Breaks text into lines no wider than width (points): at line breaks, and, when wrap is set, at
 // word boundaries (or anywhere inside a word longer than a line). Without wrap every paragraph

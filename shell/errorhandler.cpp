@@ -1,6 +1,7 @@
 #include "shell/errorhandler.h"
 
 #include "core/callstack.h"
+#include "core/developerbuild.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "core/rifailurelog.h"
@@ -205,6 +206,11 @@ ErrorAction handleerror(const ErrorInfo& info)
 
 void on_error()
 {
+    // In a developer build errors surface where they happen instead of in the handler.
+    if (developerbuild()) {
+        setErrorRoutine({});
+        return;
+    }
     setErrorRoutine([](const ErrorInfo& info) { return handleerror(info); });
 }
 

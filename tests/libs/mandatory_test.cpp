@@ -4,7 +4,7 @@
 #include "core/scripteddialogs.h"
 #include "datafixture.h"
 #include "libs/binding.h"
-#include "libs/developerbuild.h"
+#include "core/developerbuild.h"
 #include "libs/genform.h"
 #include "libs/gengrid.h"
 #include "libs/gigkit.h"

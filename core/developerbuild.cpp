@@ -1,4 +1,4 @@
-#include "libs/developerbuild.h"
+#include "core/developerbuild.h"
 
 #include <QString>
 #include <QtGlobal>
