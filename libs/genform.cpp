@@ -1,9 +1,10 @@
 #include "libs/genform.h"
 
+#include "core/developerbuild.h"
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "libs/anchorsetter.h"
-#include "core/developerbuild.h"
+#include "libs/deleterecord.h"
 #include "store/buffering.h"
 #include "store/cursor.h"
 #include "store/tableaccess.h"
@@ -59,20 +60,10 @@ void genform::dorevert()
 
 bool genform::dodelete()
 {
-    Workspace& ws = dataworkspace();
-    Cursor* c = ws.cursor(m_calias);
+    const Cursor* c = dataworkspace().cursor(m_calias);
     if (!c || c->eof())
         return false;
-    if (messagebox(QStringLiteral("Delete the selected record?"), QStringLiteral("Confirm Deletion"), MsgIcon::Question,
-                   MsgButtons::YesNo, 1)
-        != MsgResult::Yes)
-        return false;
-    c->deleteRow();
-    const bool deleted = zorvupdate(ws, 0, false, m_calias);
-    if (deleted)
-        GoNext(ws, m_calias);
-    else if (Cursor* again = ws.cursor(m_calias))
-        again->revertRow();
+    const bool deleted = deletecurrentrecord(dataworkspace(), m_calias);
     refreshform();
     return deleted;
 }

@@ -1,6 +1,7 @@
 #include "libs/genpageframe.h"
 
 #include "core/dialogs.h"
+#include "libs/deleterecord.h"
 #include "libs/mandatory.h"
 #include "libs/txtentrybase.h"
 #include "libs/workspaceof.h"
@@ -156,16 +157,7 @@ bool pggen::dodelete()
     Cursor* c = openCursor(ws, name);
     if (!c || c->eof())
         return false;
-    if (messagebox(QStringLiteral("Delete the selected record?"), QStringLiteral("Confirm Deletion"), MsgIcon::Question,
-                   MsgButtons::YesNo, 1)
-        != MsgResult::Yes)
-        return false;
-    c->deleteRow();
-    const bool deleted = zorvupdate(ws, 0, false, name);
-    if (deleted)
-        GoNext(ws, name);
-    else if (Cursor* again = ws.cursor(name))
-        again->revertRow();
+    const bool deleted = deletecurrentrecord(ws, name);
     refreshpage();
     return deleted;
 }
