@@ -87,6 +87,19 @@ TEST(PdfOutput, ASetListReadsInRunningOrderWithFontsEmbedded)
     }
 }
 
+TEST(PdfOutput, TitlesInEveryScriptReadBack)
+{
+    gwtest::WorkFolder folder;
+    const QStringList titles = {QString::fromUtf8("上を向いて歩こう"), QString::fromUtf8("Подмосковные вечера"),
+                                QString::fromUtf8("Σαμιώτισσα"), QString::fromUtf8("Café Français")};
+    QString error;
+    ASSERT_TRUE(shippedRenderer("rptSetlist").renderPdf(gwtest::setlistRows(titles), folder.file("set.pdf"), &error))
+        << error.toStdString();
+    const QString text = gwtest::pdfText(folder.file("set.pdf"));
+    for (const QString& title : titles)
+        EXPECT_TRUE(text.contains(title)) << title.toStdString() << " is missing in:\n" << text.toStdString();
+}
+
 TEST(PdfOutput, PageBreakFlagsGiveThePagesAReaderSees)
 {
     gwtest::WorkFolder folder;
