@@ -1,4 +1,5 @@
 #include "reports/layout.h"
+#include "reports/inputfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -730,21 +731,11 @@ bool parseLayout(const QByteArray& xml, const QString& path, Layout* layout, QSt
 
 bool loadLayout(const QString& path, Layout* layout, QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("%1: the layout file does not exist").arg(shown);
+    QByteArray bytes;
+    if (!readInputFile(path, QStringLiteral("layout file"), kMaxLayoutBytes,
+                       QStringLiteral("the file is larger than 8 MB, too large for a layout"), &bytes, error))
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: the layout file cannot be read (%2)").arg(shown, file.errorString());
-        return false;
-    }
-    if (file.size() > kMaxLayoutBytes) {
-        *error = QStringLiteral("%1: the file is larger than 8 MB, too large for a layout").arg(shown);
-        return false;
-    }
-    return parseLayout(file.readAll(), path, layout, error);
+    return parseLayout(bytes, path, layout, error);
 }
 
 } // namespace gw::rpt

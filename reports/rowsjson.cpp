@@ -1,5 +1,6 @@
 #include "reports/rowsjson.h"
 
+#include "reports/inputfile.h"
 #include "reports/layout.h"
 
 #include <QDir>
@@ -276,21 +277,11 @@ bool parseRowsJson(const QByteArray& json, const QString& path, const Layout* la
 
 bool loadRowsJson(const QString& path, const Layout* layout, TableDataSet* rows, QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("%1: the data file does not exist").arg(shown);
+    QByteArray bytes;
+    if (!readInputFile(path, QStringLiteral("data file"), kMaxJsonBytes,
+                       QStringLiteral("the data file is larger than 256 MB"), &bytes, error))
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: the data file cannot be read (%2)").arg(shown, file.errorString());
-        return false;
-    }
-    if (file.size() > kMaxJsonBytes) {
-        *error = QStringLiteral("%1: the data file is larger than 256 MB").arg(shown);
-        return false;
-    }
-    return parseRowsJson(file.readAll(), path, layout, rows, error);
+    return parseRowsJson(bytes, path, layout, rows, error);
 }
 
 } // namespace gw::rpt
