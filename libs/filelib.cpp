@@ -10,30 +10,17 @@
 
 namespace gw::filelib {
 
-get_file::get_file(QWidget* parent) : QWidget(parent)
+get_file::get_file(QWidget* parent) : pickerbox(QStringLiteral("Command1"), parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_box = new txtpickname(this);
-    m_box->setObjectName(QStringLiteral("txtFile_Name"));
-    m_box->setMaxLength(254);
-    m_button = new QPushButton(QStringLiteral("&Browse..."), this);
-    m_button->setObjectName(QStringLiteral("Command1"));
-    layout->addWidget(m_box, 1);
-    layout->addWidget(m_button);
-    connect(m_box, &QLineEdit::textEdited, this, [this](const QString& text) { storeTyped(text); });
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_browseClick)
-            m_browseClick();
-        else
-            browse();
-    });
+    txtFile_Name()->setMaxLength(254);
 }
 
-void get_file::refresh()
+void get_file::browseclicked()
 {
-    if (m_box->text() != boundValue())
-        m_box->setText(boundValue());
+    if (m_browseClick)
+        m_browseClick();
+    else
+        browse();
 }
 
 void get_file::browse()

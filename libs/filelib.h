@@ -5,7 +5,7 @@
 // that stores the value elsewhere (a field of its record) replaces the folder picker's assign step,
 // and may replace the browse click.
 
-#include "libs/refreshable.h"
+#include "libs/pickerbox.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,15 +13,9 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
+namespace gw::filelib {
 
-namespace gw {
-
-class txtpickname;
-
-namespace filelib {
-
-class get_file : public QWidget, public Refreshable {
+class get_file : public pickerbox {
     Q_OBJECT
 public:
     explicit get_file(QWidget* parent = nullptr);
@@ -44,26 +38,20 @@ public:
     // As doesfileexist for file_name, but an empty name counts as a missing file.
     bool checkfile();
 
-    // The box shows the current value.
-    void refresh() override;
-
     // The browse click: by default browse(); a window may give its own (which may call browse()).
     void setbrowseclick(std::function<void()> click) { m_browseClick = std::move(click); }
     // Opens the dialog and takes the chosen name; a cancelled dialog changes nothing.
     virtual void browse();
 
-    txtpickname* txtFile_Name() const { return m_box; }
-    QPushButton* Command1() const { return m_button; }
+    QPushButton* Command1() const { return browseButton(); }
 
 protected:
-    // The value the box is bound to, and its store.
-    virtual QString boundValue() const { return m_fileName; }
-    virtual void storeTyped(const QString& text) { m_fileName = text; }
+    QString boundValue() const override { return m_fileName; }
+    void storeTyped(const QString& text) override { m_fileName = text; }
+    void browseclicked() override;
 
 private:
     QString m_fileName;
-    txtpickname* m_box;
-    QPushButton* m_button;
     std::function<void()> m_browseClick;
 };
 
@@ -98,5 +86,4 @@ private:
     Assign m_assign;
 };
 
-} // namespace filelib
-} // namespace gw
+} // namespace gw::filelib

@@ -28,30 +28,14 @@ void setFileOpener(FileOpener fileOpener)
                           : [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
 }
 
-get_file::get_file(QWidget* parent) : QWidget(parent)
+get_file::get_file(QWidget* parent) : pickerbox(QStringLiteral("cmdBrowse"), parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_box = new txtpickname(this);
-    m_box->setObjectName(QStringLiteral("txtFile_Name"));
-    m_button = new QPushButton(QStringLiteral("&Browse..."), this);
-    m_button->setObjectName(QStringLiteral("cmdBrowse"));
-    layout->addWidget(m_box, 1);
-    layout->addWidget(m_button);
-    connect(m_box, &QLineEdit::textEdited, this, [this](const QString& text) { storeTyped(text); });
-    connect(m_button, &QPushButton::clicked, this, [this] { browse(); });
 }
 
 void get_file::setFile_name(const QString& name)
 {
     m_fileName = name;
     refresh();
-}
-
-void get_file::refresh()
-{
-    if (m_box->text() != boundValue())
-        m_box->setText(boundValue());
 }
 
 void get_file::browse()

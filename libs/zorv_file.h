@@ -4,7 +4,7 @@
 // a value shows it at once, a folder picker that never offers to create a folder, and
 // checkforfilename for a required name.
 
-#include "libs/refreshable.h"
+#include "libs/pickerbox.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,7 +25,7 @@ namespace zorv_file {
 using FileOpener = std::function<void(const QString& file)>;
 void setFileOpener(FileOpener opener);
 
-class get_file : public QWidget, public Refreshable {
+class get_file : public pickerbox {
     Q_OBJECT
 public:
     explicit get_file(QWidget* parent = nullptr);
@@ -46,21 +46,18 @@ public:
     // False, after "Please enter a path and file name.", when no file name is given.
     bool checkforfilename();
 
-    void refresh() override;
     // The browse click (cmdBrowse): the file dialog; a cancelled dialog changes nothing.
     virtual void browse();
 
-    txtpickname* txtFile_Name() const { return m_box; }
-    QPushButton* cmdBrowse() const { return m_button; }
+    QPushButton* cmdBrowse() const { return browseButton(); }
 
 protected:
-    virtual QString boundValue() const { return m_fileName; }
-    virtual void storeTyped(const QString& text) { m_fileName = text; }
+    QString boundValue() const override { return m_fileName; }
+    void storeTyped(const QString& text) override { m_fileName = text; }
+    void browseclicked() override { browse(); }
 
 private:
     QString m_fileName;
-    txtpickname* m_box;
-    QPushButton* m_button;
 };
 
 class get_path : public get_file {
