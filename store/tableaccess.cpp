@@ -17,7 +17,6 @@ Cursor* aliasOrSelected(Workspace& ws, const QString& alias)
 
 bool usetable(Workspace& ws, const QString& tables, const QString& alias, bool exclusive)
 {
-    Q_UNUSED(exclusive);
     if (tables.trimmed().isEmpty()) {
         messagebox(QStringLiteral("Please pass in the name of the table you wish to open."),
                    QStringLiteral("Missing Parameter"), MsgIcon::Stop);
@@ -44,6 +43,10 @@ bool usetable(Workspace& ws, const QString& tables, const QString& alias, bool e
             raiseEngineError(code, error, QStringLiteral("usetable"), QStringLiteral("USE ") + name, as);
             return false;
         }
+        // Exclusive use only when nobody else uses the data folder right now; otherwise the
+        // table stays open shared, without notice.
+        if (exclusive)
+            ws.holdExclusively(as);
     }
     return true;
 }

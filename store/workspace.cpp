@@ -142,12 +142,32 @@ void Workspace::close(const QString& alias)
         if ((*it)->alias().compare(alias, Qt::CaseInsensitive) == 0) {
             const QString name = (*it)->alias();
             m_cursors.erase(it);
+            // The last alias opened for exclusive use gives the data folder back to the others.
+            if (m_exclusive.removeAll(name.toLower()) > 0 && m_exclusive.isEmpty() && m_useLock)
+                m_useLock->lockShared();
             if (m_selected.compare(name, Qt::CaseInsensitive) == 0)
                 m_selected.clear();
             emit cursorClosed(name);
             return;
         }
     }
+}
+
+bool Workspace::holdExclusively(const QString& alias)
+{
+    if (!m_useLock || !isOpen(alias))
+        return false;
+    // Raising this workspace's own share is the test and the taking in one step.
+    if (m_exclusive.isEmpty() && !m_useLock->tryLockExclusive())
+        return false;
+    if (!m_exclusive.contains(alias.toLower()))
+        m_exclusive.append(alias.toLower());
+    return true;
+}
+
+bool Workspace::isExclusive(const QString& alias) const
+{
+    return m_exclusive.contains(alias.toLower());
 }
 
 void Workspace::closeAll()

@@ -78,6 +78,11 @@ public:
     // The workspace's share of the data folder: held shared while it lives, so that work needing
     // the folder to itself can tell that someone uses it. Null without a data folder.
     UseLock* useLock() const { return m_useLock.get(); }
+    // Takes the data folder for this workspace alone while the alias is open, when nobody else
+    // uses it at this moment; false (and nothing changes) otherwise.
+    bool holdExclusively(const QString& alias);
+    // True while the alias is open with the data folder held for this workspace alone.
+    bool isExclusive(const QString& alias) const;
 
 signals:
     void cursorClosed(const QString& alias);
@@ -89,6 +94,7 @@ private:
     std::vector<std::unique_ptr<Cursor>> m_cursors;
     QString m_selected;
     std::unique_ptr<UseLock> m_useLock;
+    QStringList m_exclusive;  // aliases opened for exclusive use
 };
 
 } // namespace gw

@@ -10,6 +10,7 @@
 #include "store/queries.h"
 #include "store/tableaccess.h"
 #include "store/transaction.h"
+#include "store/uselock.h"
 #include "store/workspace.h"
 
 #include <QSignalSpy>
@@ -42,6 +43,29 @@ TEST_F(TableAccessTest, UsetableOpensEachTableOnceAndMakesMissingOnes)
     ASSERT_TRUE(gw::usetable(ws, "tblSongs", "picker"));
     EXPECT_EQ(ws.cursor("picker")->table(), "tblSongs");
     EXPECT_TRUE(dialogs->messages().empty());
+}
+
+TEST_F(TableAccessTest, ExclusiveUseOnlyWhileNobodyElseUsesTheDataFolder)
+{
+    {
+        // Another workspace (another window, or another copy of the program) uses the folder:
+        // the table opens shared, without notice.
+        gw::Workspace other{"other"};
+        ASSERT_TRUE(gw::usetable(ws, "tblAct", {}, true));
+        EXPECT_FALSE(ws.isExclusive("tblAct"));
+        EXPECT_TRUE(dialogs->messages().empty());
+        ws.close("tblAct");
+    }
+    ASSERT_TRUE(gw::usetable(ws, "tblAct", {}, true));
+    EXPECT_TRUE(ws.isExclusive("tblact"));
+    gw::UseLock newcomer;
+    EXPECT_FALSE(newcomer.lockShared()) << "the folder is held for one workspace alone";
+    ASSERT_TRUE(gw::usetable(ws, "tblSongs"));
+    ws.close("tblSongs");
+    EXPECT_FALSE(newcomer.lockShared()) << "closing a shared table keeps the exclusive use";
+    ws.close("tblAct");
+    EXPECT_TRUE(newcomer.lockShared()) << "closing the exclusive table gives the folder back";
+    EXPECT_EQ(ws.useLock()->state(), gw::UseLock::State::Shared);
 }
 
 TEST_F(TableAccessTest, UsetableMessages)
