@@ -20,6 +20,7 @@ struct Globals {
     QString gclastpdfpath;   // folder last chosen for a PDF or spreadsheet
     QString gccoemail;       // support mailbox
     QString autocomppath;    // the auto-complete store of the text boxes
+    QString helpfile;        // the help file; empty when there is none and help is off
     bool glrefreshsongs = false;
     int gnActPK = 0;         // act chosen in the set list browser
     bool plNoClear = false;  // set while backup or maintenance close and reopen windows

@@ -163,6 +163,8 @@ void Startup::start(const QString& firstWindow)
     setShutdownHook(gwonshutdown);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_main, [] { runShutdownHook(); });
     installTerminationSignals();
+    // Help is on only when its file is there.
+    gl.helpfile = findInWorkingFolder(QStringLiteral("gigwright.chm"));
 
     gl.gcsec = QStringLiteral("gigwright");
     gl.glrefreshsongs = false;

@@ -82,6 +82,7 @@ TEST(Startup, FirstStartInEmptyFolderWritesDefaultsInOrderAndMakesFolders)
     EXPECT_EQ(g().gcsongform, "RPTSONGSLIST");
     EXPECT_EQ(g().gcsec, "gigwright");
     EXPECT_EQ(g().autocomppath, w + "autocomp");
+    EXPECT_EQ(g().helpfile, "") << "no help file, no help";
     ASSERT_TRUE(databaseOpen());
     EXPECT_TRUE(QFileInfo(work.file("Data/gigwright.db")).isFile());
     const QStringList tables = tableNames();
@@ -102,6 +103,7 @@ TEST(Startup, KeepsUserSettingsAndConfigOnLaterStarts)
     gwtest::writeAll(work.file("GIGWRIGHT.INI"), "; my notes\r\nDATAPATH=" + work.file("MyData").toLatin1()
                                                      + "\r\nSETLISTFORM=bigtitles\r\n");
     gwtest::writeAll(work.file("config.fpw"), "MINE");
+    gwtest::writeAll(work.file("Gigwright.CHM"), "help");
     Startup startup;
     startup.setSplashHold({});
     startup.start();
@@ -114,6 +116,7 @@ TEST(Startup, KeepsUserSettingsAndConfigOnLaterStarts)
     EXPECT_FALSE(QFileInfo(work.file("Data")).exists());
     EXPECT_TRUE(QFileInfo(work.file("MyData/gigwright.db")).isFile());
     EXPECT_EQ(gwtest::readAll(work.file("config.fpw")), "MINE");
+    EXPECT_EQ(g().helpfile, work.file("Gigwright.CHM"));
 }
 
 TEST(Startup, ScreenposRestoreClampsOrMaximises)
