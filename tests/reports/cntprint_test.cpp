@@ -27,22 +27,7 @@ using namespace gw;
 
 namespace {
 
-class RecordingPresenter : public rpt::ReportPresenter {
-public:
-    bool preview(const rpt::RenderedReport& report, QString*) override
-    {
-        previews.append(report);
-        return true;
-    }
-    bool print(const rpt::RenderedReport& report, QString*, bool* cancelled) override
-    {
-        prints.append(report);
-        *cancelled = false;
-        return true;
-    }
-    QList<rpt::RenderedReport> previews;
-    QList<rpt::RenderedReport> prints;
-};
+using gwtest::RecordingPresenter;
 
 // A small layout whose report header names the copy it came from.
 QByteArray layoutXml(const QString& marker)

@@ -2,6 +2,8 @@
 
 #include "reports/errorreport.h"
 
+#include "reportstest.h"
+
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/scripteddialogs.h"
@@ -19,23 +21,7 @@ using namespace gw;
 
 namespace {
 
-class RecordingPresenter : public rpt::ReportPresenter {
-public:
-    bool preview(const rpt::RenderedReport& report, QString*) override
-    {
-        previews.append(report);
-        return true;
-    }
-    bool print(const rpt::RenderedReport& report, QString*, bool* cancelled) override
-    {
-        prints.append(report);
-        *cancelled = cancel;
-        return true;
-    }
-    QList<rpt::RenderedReport> previews;
-    QList<rpt::RenderedReport> prints;
-    bool cancel = false;
-};
+using gwtest::RecordingPresenter;
 
 class ErrorReport : public ::testing::Test {
 protected:
@@ -78,7 +64,7 @@ TEST_F(ErrorReport, PrintsTheRowWithRpterrWithoutAPreview)
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
 
     // A cancelled printer dialog prints nothing and is no failure to report.
-    presenter->cancel = true;
+    presenter->cancelPrinting = true;
     EXPECT_FALSE(rpt::printErrorLogRow(row, folder.path(), &error));
     EXPECT_TRUE(error.isEmpty());
 

@@ -29,24 +29,7 @@ ReportRenderer shippedRenderer(const QString& name)
     return renderer;
 }
 
-// Records what the preview and printer paths were handed, instead of opening dialogs.
-class RecordingPresenter : public ReportPresenter {
-public:
-    bool preview(const RenderedReport& report, QString*) override
-    {
-        previews.append(report);
-        return true;
-    }
-    bool print(const RenderedReport& report, QString*, bool* cancelled) override
-    {
-        prints.append(report);
-        *cancelled = cancelPrinting;
-        return true;
-    }
-    QList<RenderedReport> previews;
-    QList<RenderedReport> prints;
-    bool cancelPrinting = false;
-};
+using gwtest::RecordingPresenter;
 
 // The tool's own message: the last line it wrote (Qt may warn about the environment before it).
 QString lastLine(const QString& text)

@@ -4,6 +4,7 @@
 #include "reports/dataset.h"
 #include "reports/layout.h"
 #include "reports/renderedreport.h"
+#include "reports/reportrenderer.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,5 +35,24 @@ QString layoutdrawPath();
 // What pdftotext reads from a PDF (pages separated by form feeds).
 QString pdfText(const QString& pdf, bool layout = false);
 int pdfPageCount(const QString& pdf);
+
+// Records what the preview and printer paths were handed, instead of opening dialogs.
+class RecordingPresenter : public gw::rpt::ReportPresenter {
+public:
+    bool preview(const gw::rpt::RenderedReport& report, QString*) override
+    {
+        previews.append(report);
+        return true;
+    }
+    bool print(const gw::rpt::RenderedReport& report, QString*, bool* cancelled) override
+    {
+        prints.append(report);
+        *cancelled = cancelPrinting;
+        return true;
+    }
+    QList<gw::rpt::RenderedReport> previews;
+    QList<gw::rpt::RenderedReport> prints;
+    bool cancelPrinting = false;
+};
 
 } // namespace gwtest
