@@ -1,6 +1,6 @@
 #include "reports/expression.h"
 
-#include "reports/setlengthtext.h"
+#include "core/getsetlength.h"
 
 #include <cmath>
 #include <vector>
@@ -826,7 +826,7 @@ private:
             return Value::text(v.display());
         }
         case Fn::Today: return Value::date(m_ctx.today());
-        case Fn::GetSetLength: return Value::text(setLengthText(textArg(n, 0)));
+        case Fn::GetSetLength: return Value::text(getsetlength(textArg(n, 0)));
         case Fn::Page: return Value::number(m_ctx.page());
         case Fn::Pages: return Value::number(m_ctx.pages());
         case Fn::Sum:

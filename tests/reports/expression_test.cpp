@@ -2,7 +2,6 @@
 
 #include "reports/dataset.h"
 #include "reports/expression.h"
-#include "reports/setlengthtext.h"
 
 #include "support/qtprint.h"
 
@@ -266,20 +265,4 @@ TEST(Expressions, ReportWhatTheyRead)
     EXPECT_FALSE(e.usesPageCount());
     ASSERT_TRUE(Expression::parse("str(page()) + '/' + str(pages())", &e, &error));
     EXPECT_TRUE(e.usesPageCount());
-}
-
-TEST(SetLengthText, WorkedExamplesAndEdges)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"5:30", "05:30"},   {"1:59", "01:59"},     {"12:75", "13:15"}, {"45:125", "47:05"},
-        {"59:60", "60:00"},  {"90:3600", "150:00"}, {"0:0", "00:00"},   {"125", "02:05"},
-        {"", "00:00"},       {"42:317", "47:17"},
-        {"75:0", "75:00"},   // an hour or more stays in minutes
-        {"3:120", "05:00"},  // an exact multiple of 60 gives "00" seconds
-        {"  :  ", "00:00"},  // songs without a length add nothing
-        {" 7 : 5x", "07:05"}, {"abc", "00:00"}, {"1:2:3", "01:02"},
-        {"99999999999999999999999:5", "999999999999999999:05"},  // no overflow
-    };
-    for (const auto& [input, result] : cases)
-        EXPECT_EQ(setLengthText(QString::fromUtf8(input)), QString::fromUtf8(result)) << input;
 }

@@ -1,4 +1,4 @@
-#include "setlists/getsetlength.h"
+#include "core/getsetlength.h"
 
 namespace gw {
 

@@ -1,4 +1,4 @@
-#include "setlists/getsetlength.h"
+#include "core/getsetlength.h"
 
 #include "support/qtprint.h"
 
@@ -34,6 +34,7 @@ TEST(GetSetLength, ReadsEachPartAsATextFieldIsReadAsANumber)
     const Case cases[] = {
         {"  :  ", "00:00"},         // blanks only: an untimed song adds nothing
         {" 3: 45", "03:45"},        // leading blanks skipped
+        {" 7 : 5x", "07:05"},       // blanks before, a letter after
         {"7:", "07:00"},            // nothing after the colon
         {":90", "01:30"},           // nothing before the colon
         {"12abc:7x", "12:07"},      // reading stops at the first non-digit
@@ -44,6 +45,7 @@ TEST(GetSetLength, ReadsEachPartAsATextFieldIsReadAsANumber)
         {"0000:0007", "00:07"},     // leading zeros
         {"75:00", "75:00"},         // an hour or more stays in minutes
         {"0:720", "12:00"},         // an exact multiple of 60 gives "00" seconds
+        {"3:120", "05:00"},
         {"abc", "00:00"},
     };
     for (const auto& c : cases)
