@@ -1,6 +1,7 @@
 #include "libs/binding.h"
 
 #include "core/datetext.h"
+#include "core/varianttypes.h"
 #include "libs/highlight.h"
 #include "libs/txtdate.h"
 #include "libs/txttimewc.h"
@@ -25,29 +26,10 @@ namespace {
 const char* const kSource = "controlsource";
 const char* const kMode = "cObjMode";
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Values of a combo's entries and of a field compare as numbers when both are numbers.
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (isNumber(a) && isNumber(b))
+    if (isNumberType(a.typeId()) && isNumberType(b.typeId()))
         return a.toDouble() == b.toDouble();
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() && a.toString() == b.toString();
@@ -92,7 +74,7 @@ bool isemptyvalue(const QVariant& value)
     case QMetaType::QString: return value.toString().trimmed().isEmpty();
     default: break;
     }
-    if (isNumber(value))
+    if (isNumberType(value.typeId()))
         return value.toDouble() == 0.0;
     return value.toString().trimmed().isEmpty();
 }

@@ -1,6 +1,7 @@
 #include "reports/value.h"
 
 #include "core/datetext.h"
+#include "core/varianttypes.h"
 
 #include <cmath>
 
@@ -149,18 +150,6 @@ namespace {
 bool isBlankText(const QVariant& v)
 {
     return v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
-}
-
-bool isNumberType(int id)
-{
-    switch (id) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QDate isoDate(const QString& text)

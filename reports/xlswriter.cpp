@@ -1,6 +1,7 @@
 #include "reports/xlswriter.h"
 
 #include "core/datetext.h"
+#include "core/varianttypes.h"
 #include "reports/compoundfile.h"
 #include "reports/xlsbiff.h"
 #include "reports/xlsstrings.h"
@@ -233,18 +234,6 @@ std::optional<double> dateSerial(const QDate& d)
     if (days < 61)
         --days;
     return double(days);
-}
-
-bool isIntegerType(int type)
-{
-    switch (type) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Char:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Writes the cells of one worksheet: the column names and a run of records.
