@@ -41,13 +41,7 @@ void get_file::browse()
 
 bool get_file::checkdir()
 {
-    const QString name = file_name();
-    if (name.isEmpty()) {
-        messagebox(QStringLiteral("You must specify a file name to continue."), QStringLiteral("File Name Missing"),
-                   MsgIcon::Information, MsgButtons::Ok);
-        return false;
-    }
-    return pickchecks::fileFolderReady(name);
+    return pickchecks::fileNameAndFolderReady(file_name());
 }
 
 bool get_file::doesfileexist(const std::optional<QString>& tcFileToCheck)

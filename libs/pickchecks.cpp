@@ -80,6 +80,16 @@ bool fileFolderReady(const QString& fileName)
     return folderReady(QFileInfo(fileName).path());
 }
 
+bool fileNameAndFolderReady(const QString& fileName)
+{
+    if (fileName.isEmpty()) {
+        messagebox(QStringLiteral("You must specify a file name to continue."), QStringLiteral("File Name Missing"),
+                   MsgIcon::Information, MsgButtons::Ok);
+        return false;
+    }
+    return fileFolderReady(fileName);
+}
+
 bool fileFoundOrSay(const QString& fileName)
 {
     if (isFile(fileName))

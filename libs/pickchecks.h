@@ -14,6 +14,9 @@ QStringList filtersFor(const QString& fileext);
 // The folder part of a file name exists, or the user agreed to create it (and it was created).
 // A name without a folder part stands in the current folder.
 bool fileFolderReady(const QString& fileName);
+// A file name is given (else "You must specify a file name to continue." is shown) and its folder
+// is ready as fileFolderReady says.
+bool fileNameAndFolderReady(const QString& fileName);
 // The folder exists, or the user agreed to create it (and it was created).
 bool folderReady(const QString& folder);
 // An existing file, or else "File Not Found" is shown and false returned.

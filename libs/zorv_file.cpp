@@ -50,13 +50,7 @@ void get_file::browse()
 
 bool get_file::checkdir()
 {
-    const QString name = m_fileName.trimmed();
-    if (name.isEmpty()) {
-        messagebox(QStringLiteral("You must specify a file name to continue."), QStringLiteral("File Name Missing"),
-                   MsgIcon::Information, MsgButtons::Ok);
-        return false;
-    }
-    return pickchecks::fileFolderReady(name);
+    return pickchecks::fileNameAndFolderReady(m_fileName.trimmed());
 }
 
 bool get_file::doesfileexist(const std::optional<QString>& tcFileToCheck)
