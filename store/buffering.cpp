@@ -8,6 +8,29 @@ namespace gw {
 
 namespace {
 
+// What the last forced save of a conflict's settling met; the saves inside the settling report
+// to zorvupdate through it.
+CommitResult& lastForcedSave()
+{
+    static CommitResult result;
+    return result;
+}
+
+CommitResult forcedSave(Cursor* c, CommitScope scope)
+{
+    lastForcedSave() = c->commit(scope, true);
+    return lastForcedSave();
+}
+
+void reportIntegrityFailure(const QString& alias)
+{
+    LogRIFailure(alias);
+    messagebox(QStringLiteral("This operation could not be completed due to Database Integrity constraints."),
+               QStringLiteral("Error"), MsgIcon::Stop);
+    // The error handler stays (or is again) the routine in effect after the failure.
+    setErrorRoutine(currentErrorRoutine());
+}
+
 Cursor* aliasOrSelected(Workspace& ws, const QString& alias)
 {
     return alias.isEmpty() ? ws.selected() : ws.cursor(alias);
@@ -70,6 +93,7 @@ bool zorvupdate(Workspace& ws, int scope, bool force, const QString& alias, QLis
             failedRecords->append(f.recno);
     }
     if (result.has(CommitFailure::Kind::Conflict)) {
+        lastForcedSave() = CommitResult{};
         // The position is on the row that met the conflict.
         if (c->nextModified(c->recno()) == 0) {
             HandleUpdateConflict(ws);
@@ -80,19 +104,21 @@ bool zorvupdate(Workspace& ws, int scope, bool force, const QString& alias, QLis
                                      "changes (Cancel)?"),
                 QStringLiteral("An Update Conflict Has Occurred"), MsgIcon::Exclamation, MsgButtons::OkCancel);
             if (answer == MsgResult::Ok)
-                c->commit(CommitScope::AllRows, true);
+                forcedSave(c, CommitScope::AllRows);
             else
                 c->revertAll();
         }
-        return true;
+        // Settled: stored with the user's choice, or the user's changes dropped. A forced save
+        // the database refused (a row stored again whose key another user took meanwhile)
+        // keeps its changes, is reported like any refused save, and is no success.
+        if (lastForcedSave().ok)
+            return true;
+        if (lastForcedSave().has(CommitFailure::Kind::Integrity))
+            reportIntegrityFailure(c->alias());
+        return false;
     }
-    if (result.has(CommitFailure::Kind::Integrity)) {
-        LogRIFailure(c->alias());
-        messagebox(QStringLiteral("This operation could not be completed due to Database Integrity constraints."),
-                   QStringLiteral("Error"), MsgIcon::Stop);
-        // The error handler stays (or is again) the routine in effect after the failure.
-        setErrorRoutine(currentErrorRoutine());
-    }
+    if (result.has(CommitFailure::Kind::Integrity))
+        reportIntegrityFailure(c->alias());
     // A busy or damaged database has been reported by the error routine already.
     return false;
 }
@@ -104,6 +130,20 @@ void HandleUpdateConflict(Workspace& ws)
     if (!c)
         return;
     ws.select(c->alias());
+    if (c->currentRowVanished()) {
+        // Another user deleted the row this user changed: storing the changes brings it back as
+        // a new row, cancelling drops them.
+        const MsgResult answer = messagebox(
+            QStringLiteral("Another user deleted this record while you were changing it. Do you want to store your "
+                           "changes as a new record (OK), or cancel your own changes (Cancel)?"),
+            QStringLiteral("Record Deleted by Another User"), MsgIcon::Exclamation, MsgButtons::OkCancel);
+        if (answer == MsgResult::Ok)
+            forcedSave(c, ws.savingScope);
+        else
+            c->revertAll();
+        ws.select(remembered);
+        return;
+    }
     bool conflict = false;
     for (int f = 0; f < c->fieldCount(); ++f) {
         const QVariant file = c->fileValue(f);
@@ -125,11 +165,11 @@ void HandleUpdateConflict(Workspace& ws)
                            "cancel your own changes (Cancel)?"),
             QStringLiteral("Problem Saving Record!"), MsgIcon::Exclamation, MsgButtons::OkCancel);
         if (answer == MsgResult::Ok)
-            c->commit(ws.savingScope, true);
+            forcedSave(c, ws.savingScope);
         else
             c->revertAll();
     } else {
-        c->commit(ws.savingScope, true);
+        forcedSave(c, ws.savingScope);
     }
     ws.select(remembered);
 }

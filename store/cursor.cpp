@@ -143,22 +143,10 @@ void Cursor::beginEdit(int row)
     Row& r = m_rows[size_t(row)];
     if (r.edit)
         return;
+    // Editing starts from what the user saw: the row as it was loaded or last refreshed (a long
+    // text as it was first shown). A change another user stored meanwhile is found by the save.
     auto edit = std::make_unique<RowEdit>();
-    QVariantList file;
-    if (isTable() && !r.added && readFileRow(r.recno, &file)) {
-        // Editing starts from what the file holds now, as if the row had just been read.
-        edit->read = file;
-        const QByteArray packed = pack(file);
-        for (int f = 0; f < m_fields.size(); ++f)
-            m_deferredCache.remove((quint64(r.recno) << 8) | quint64(f));
-        if (packed != r.data) {
-            r.data = packed;
-            if (!m_orderTag.isEmpty())
-                reposition(row);
-        }
-    } else {
-        edit->read = storedValues(row);
-    }
+    edit->read = storedValues(row);
     edit->buffered = edit->read;
     r.edit = std::move(edit);
 }
@@ -283,6 +271,15 @@ bool Cursor::setValue(const QString& field, const QVariant& value)
     return setValue(fieldIndex(field), value);
 }
 
+bool Cursor::currentRowVanished() const
+{
+    const int row = currentRow();
+    if (row < 0 || !isTable() || m_rows[size_t(row)].added)
+        return false;
+    QVariantList file;
+    return !readFileRow(m_rows[size_t(row)].recno, &file);
+}
+
 FieldState Cursor::fieldState(int field) const
 {
     const int row = currentRow();
@@ -403,6 +400,12 @@ bool Cursor::hasPendingChanges() const
             return true;
     }
     return false;
+}
+
+bool Cursor::currentRowPending() const
+{
+    const int row = currentRow();
+    return row >= 0 && rowPending(row);
 }
 
 qint64 Cursor::nextModified(qint64 after) const
@@ -601,6 +604,7 @@ bool Cursor::keyField(int field) const
 
 void Cursor::rebuildOrder()
 {
+    m_rowIndexValid = false;
     const size_t n = m_rows.size();
     m_order.resize(n);
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -638,6 +642,8 @@ bool Cursor::orderLess(int a, int b) const
 
 void Cursor::insertInOrder(int row)
 {
+    if (m_rowIndexValid)
+        m_rowOfRecno.insert(m_rows[size_t(row)].recno, row);
     if (!m_orderTag.isEmpty()) {
         if (m_keys.size() <= size_t(row))
             m_keys.resize(size_t(row) + 1);
@@ -653,20 +659,39 @@ void Cursor::reposition(int row)
 {
     if (m_orderTag.isEmpty())
         return;
-    const int current = currentRow();
     const QByteArray key = keyOf(row);
     if (key == m_keys[size_t(row)])
         return;
-    const auto at = std::find(m_order.begin(), m_order.end(), row);
-    if (at != m_order.end())
-        m_order.erase(at);
+    // The row leaves its place (found by its old key) and takes the place of its new key; the
+    // rows between move by one, and so do their places in the visible list.
+    const int from = positionOf(row);
+    const int current = currentRow();
+    m_order.erase(m_order.begin() + from);
     m_keys[size_t(row)] = key;
-    m_order.insert(std::lower_bound(m_order.begin(), m_order.end(), row,
-                                    [this](int a, int b) { return orderLess(a, b); }),
-                   row);
-    if (current >= 0)
-        m_pos = positionOf(current);
-    invalidateVisible();
+    const int to = int(std::lower_bound(m_order.begin(), m_order.end(), row,
+                                        [this](int a, int b) { return orderLess(a, b); })
+                       - m_order.begin());
+    m_order.insert(m_order.begin() + to, row);
+    if (current == row) {
+        m_pos = to;
+    } else if (current >= 0) {
+        int p = m_pos > from ? m_pos - 1 : m_pos;
+        m_pos = p >= to ? p + 1 : p;
+    }
+    if (m_visibleValid) {
+        const auto was = std::lower_bound(m_visible.begin(), m_visible.end(), from);
+        const bool shown = was != m_visible.end() && *was == from;
+        if (shown)
+            m_visible.erase(was);
+        for (int& p : m_visible) {
+            if (p > from)
+                --p;
+            if (p >= to)
+                ++p;
+        }
+        if (shown)
+            m_visible.insert(std::lower_bound(m_visible.begin(), m_visible.end(), to), to);
+    }
     emit rowsReset();
 }
 
@@ -785,18 +810,27 @@ bool Cursor::go(qint64 recno)
 {
     leaveRow();
     m_bof = false;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].recno == recno) {
-            if (!visible(int(i)))
-                break;
-            m_pos = positionOf(int(i));
-            emit positionChanged();
-            return true;
-        }
+    const int row = rowOfRecno(recno);
+    if (row >= 0 && visible(row)) {
+        m_pos = positionOf(row);
+        emit positionChanged();
+        return true;
     }
     m_pos = int(m_order.size());
     emit positionChanged();
     return false;
+}
+
+int Cursor::rowOfRecno(qint64 recno) const
+{
+    if (!m_rowIndexValid) {
+        m_rowOfRecno.clear();
+        m_rowOfRecno.reserve(qsizetype(m_rows.size()));
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_rowOfRecno.insert(m_rows[i].recno, int(i));
+        m_rowIndexValid = true;
+    }
+    return m_rowOfRecno.value(recno, -1);
 }
 
 void Cursor::goEnd()

@@ -61,6 +61,7 @@ struct CommitFailure {
         Failed,     // any other failure; already handed to the error routine
     };
     Kind kind = Kind::Failed;
+    bool vanished = false;  // a conflict because the file no longer holds the row (deleted by another user)
     qint64 recno = 0;       // the row's record number
     int errorNumber = 0;    // gw::err number
     QString message;        // the database's text
@@ -157,6 +158,9 @@ public:
     // Writes the buffered value (text is cut to the field's width, trailing blanks dropped).
     bool setValue(int field, const QVariant& value);
     bool setValue(const QString& field, const QVariant& value);
+    // True when the current row was stored and the file no longer holds it: another user or
+    // window deleted it.
+    bool currentRowVanished() const;
     FieldState fieldState(int field) const;
     FieldState fieldState(const QString& field) const;
     bool isAdded() const;
@@ -177,6 +181,8 @@ public:
     // Leaving a buffered mode for another one discards every pending change.
     void setBufferMode(int mode);
     bool hasPendingChanges() const;
+    // The current row has changes waiting (an added row counts, touched or not).
+    bool currentRowPending() const;
     // Record number of the next row, in record order after the row with record number `after`
     // (0: from the start), that has pending changes; 0 when there is none.
     qint64 nextModified(qint64 after = 0) const;
@@ -239,6 +245,7 @@ private:
 
     // rows and values (cursor.cpp)
     int currentRow() const;            // index into m_rows; -1 at the end
+    int rowOfRecno(qint64 recno) const;  // index into m_rows; -1 when no row has the number
     bool visible(int row) const;
     QVariant cell(int row, int field) const;
     QVariant storedCell(int row, int field) const;
@@ -269,8 +276,10 @@ private:
     // saving (cursorcommit.cpp)
     struct CommitContext;
     CommitResult commitRows(const std::vector<int>& rows, CommitScope scope, bool force);
+    int readBack(CommitContext& context, qint64 recno, QVariantList* values, CommitFailure* failure) const;
     bool writeRow(CommitContext& context, int row, bool force, qint64* newRecno, CommitFailure* failure);
     void applyCommitted(int row, qint64 newRecno);
+    void renumber(int row, qint64 recno);
     bool writeNow(int row);
     void revertRowAt(int row);
     void reloadStoredRow(int row);
@@ -279,6 +288,7 @@ private:
     Workspace* m_workspace;
     QString m_alias;
     QString m_table;
+    QString m_recnoColumn = QStringLiteral("rowid");  // SQL name of the column that numbers the rows
     QList<CursorField> m_fields;
     QList<int> m_slotOf;               // per field: its place in the packed data, -1 when deferred
     std::vector<Row> m_rows;           // in record order
@@ -297,6 +307,8 @@ private:
     mutable std::vector<int> m_visible;  // positions (into m_order) of the visible rows
     mutable bool m_visibleValid = false;
     mutable QHash<quint64, QVariant> m_deferredCache;
+    mutable QHash<qint64, int> m_rowOfRecno;  // record number -> index into m_rows
+    mutable bool m_rowIndexValid = false;
 };
 
 } // namespace gw

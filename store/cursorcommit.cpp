@@ -2,9 +2,11 @@
 // found inside it by comparing each row's file values with its read values.
 
 #include "store/cursor.h"
+#include "store/cursorcolumn.h"
 
 #include "core/errors.h"
 #include "store/database.h"
+#include "store/nativestatement.h"
 #include "store/rowcodec.h"
 #include "store/transaction.h"
 #include "store/workspace.h"
@@ -14,7 +16,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace gw {
@@ -93,10 +98,12 @@ QVariant sqlValue(const CursorField& f, const QVariant& v)
 
 } // namespace
 
-// Statements prepared once per commit and reused for every row of the same shape.
+// Statements prepared once per commit and reused for every row of the same shape, and the one
+// read-back of a row's file values that conflict detection runs for every changed row.
 struct Cursor::CommitContext {
     QHash<QString, QSqlQuery> statements;
     QString lastStatement;
+    std::unique_ptr<NativeStatement> readBack;
     QSqlQuery& prepared(const QString& sql)
     {
         lastStatement = sql;
@@ -170,12 +177,22 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
             savepoint.emplace(Transaction::Kind::Deferred);
         qint64 newRecno = 0;
         CommitFailure failure;
-        if (!writeRow(context, row, force, &newRecno, &failure)) {
-            if (failure.kind == CommitFailure::Kind::Failed || failure.kind == CommitFailure::Kind::Busy)
+        bool stored = writeRow(context, row, force, &newRecno, &failure);
+        // A statement that met a busy database runs again for as long as the error routine
+        // waits the other user out; the rows before it stay written in this transaction.
+        while (!stored && failure.kind == CommitFailure::Kind::Busy
+               && raiseFailure(failure, m_alias, context.lastStatement) == ErrorAction::Retry) {
+            failure = CommitFailure{};
+            newRecno = 0;
+            stored = writeRow(context, row, force, &newRecno, &failure);
+        }
+        if (!stored) {
+            if (failure.kind == CommitFailure::Kind::Failed)
                 raiseFailure(failure, m_alias, context.lastStatement);
             result.ok = false;
             result.failures.append(failure);
             if (scope != CommitScope::AllRowsContinue) {
+                context = CommitContext{};
                 tx.reset();  // nothing of this commit is stored
                 setPositionTo(row);
                 return result;
@@ -190,14 +207,23 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
         if (m_progress)
             m_progress(int(k) + 1, int(rows.size()));
     }
-    context.statements.clear();
-    if (!tx->commit()) {
-        const CommitFailure f = failureFor(resultCode(tx->lastError()), tx->lastError().text(),
-                                           m_rows[size_t(rows.front())].recno);
-        raiseFailure(f, m_alias, QStringLiteral("COMMIT"));
+    context = CommitContext{};
+    // COMMIT itself may find the database busy (a reader in rollback-journal mode): the
+    // transaction stays open and COMMIT runs again while the error routine asks to retry.
+    bool committed = tx->commit();
+    CommitFailure commitFailure;
+    while (!committed) {
+        commitFailure = failureFor(resultCode(tx->lastError()), tx->lastError().text(),
+                                   m_rows[size_t(rows.front())].recno);
+        const ErrorAction action = raiseFailure(commitFailure, m_alias, QStringLiteral("COMMIT"));
+        if (action != ErrorAction::Retry || commitFailure.kind != CommitFailure::Kind::Busy || !inTransaction())
+            break;
+        committed = tx->commit();
+    }
+    if (!committed) {
         tx.reset();
         result.ok = false;
-        result.failures = {f};
+        result.failures = {commitFailure};
         setPositionTo(rows.front());
         return result;
     }
@@ -230,15 +256,67 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
     return result;
 }
 
+// Reads the row's file values with the commit's one prepared statement. 1: found, 0: the file
+// no longer holds the row, -1: the read failed (the failure is filled in).
+int Cursor::readBack(CommitContext& context, qint64 recno, QVariantList* values, CommitFailure* failure) const
+{
+    if (!context.readBack) {
+        QStringList names;
+        for (const CursorField& f : m_fields)
+            names.append(quoteIdentifier(f.name));
+        context.readBack = std::make_unique<NativeStatement>(
+            nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                                .arg(names.join(QStringLiteral(", ")), quoteIdentifier(m_table), m_recnoColumn));
+    }
+    NativeStatement& st = *context.readBack;
+    if (st.handle()) {
+        sqlite3_reset(st.handle());
+        sqlite3_clear_bindings(st.handle());
+    }
+    st.bind(1, recno);
+    const bool found = st.step();
+    if (!found && (st.failed() || !st.ok())) {
+        *failure = failureFor(st.resultCode(), st.errorText(), recno);
+        context.lastStatement = QStringLiteral("SELECT ... WHERE record number = ?");
+        return -1;
+    }
+    if (!found)
+        return 0;
+    values->clear();
+    values->reserve(m_fields.size());
+    for (int f = 0; f < m_fields.size(); ++f)
+        values->append(columnValue(st.handle(), f, m_fields[f].type));
+    sqlite3_reset(st.handle());
+    return 1;
+}
+
 bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRecno, CommitFailure* failure)
 {
     Row& r = m_rows[size_t(row)];
     const RowEdit& e = *r.edit;
     if (r.added && r.deleted)
         return true;  // never stored: nothing to write
-    if (!r.added && !force) {
+    bool restore = false;  // the file lost the row: store it again as a new row
+    if (!r.added) {
         QVariantList file;
-        if (readFileRow(r.recno, &file)) {
+        const int found = readBack(context, r.recno, &file, failure);
+        if (found < 0)
+            return false;
+        if (found == 0) {
+            // Another user deleted the row. Deleting it too needs nothing more; a change to it
+            // is a conflict (never lost in silence), and a forced save stores it again.
+            if (r.deleted)
+                return true;
+            if (!force) {
+                failure->kind = CommitFailure::Kind::Conflict;
+                failure->vanished = true;
+                failure->recno = r.recno;
+                failure->errorNumber = 0;
+                failure->message = QStringLiteral("The row was deleted by another user");
+                return false;
+            }
+            restore = true;
+        } else if (!force) {
             for (int f = 0; f < m_fields.size(); ++f) {
                 if (file[f] != e.read[f]) {
                     failure->kind = CommitFailure::Kind::Conflict;
@@ -249,11 +327,10 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
                 }
             }
         }
-        // A row that another user deleted meanwhile is not a conflict: the write reaches nothing.
     }
     const QString table = quoteIdentifier(m_table);
     QSqlQuery* q = nullptr;
-    if (r.added) {
+    if (r.added || restore) {
         QStringList names;
         QStringList marks;
         QVariantList values;
@@ -273,7 +350,7 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
         for (int i = 0; i < values.size(); ++i)
             q->bindValue(i, values[i]);
     } else if (r.deleted) {
-        q = &context.prepared(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table));
+        q = &context.prepared(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, m_recnoColumn));
         q->bindValue(0, r.recno);
     } else {
         QStringList sets;
@@ -288,8 +365,8 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
         }
         if (sets.isEmpty())
             return true;
-        q = &context.prepared(
-            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))));
+        q = &context.prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                  .arg(table, sets.join(QStringLiteral(", ")), m_recnoColumn));
         for (int i = 0; i < values.size(); ++i)
             q->bindValue(i, values[i]);
         q->bindValue(int(values.size()), r.recno);
@@ -298,10 +375,20 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
         *failure = failureFor(resultCode(q->lastError()), q->lastError().text(), r.recno);
         return false;
     }
-    if (r.added)
+    if (r.added || restore)
         *newRecno = q->lastInsertId().toLongLong();
     q->finish();
     return true;
+}
+
+void Cursor::renumber(int row, qint64 recno)
+{
+    Row& r = m_rows[size_t(row)];
+    if (m_rowIndexValid) {
+        m_rowOfRecno.remove(r.recno);
+        m_rowOfRecno.insert(recno, row);
+    }
+    r.recno = recno;
 }
 
 void Cursor::applyCommitted(int row, qint64 newRecno)
@@ -315,9 +402,13 @@ void Cursor::applyCommitted(int row, qint64 newRecno)
         r.edit.reset();
         return;
     }
+    if (!r.added && isTable() && newRecno != 0) {
+        // Stored again after another user deleted it: the row has a record number of its own now.
+        renumber(row, newRecno);
+    }
     if (r.added) {
         if (isTable() && newRecno != 0) {
-            r.recno = newRecno;
+            renumber(row, newRecno);
             for (int f = 0; f < m_fields.size(); ++f) {
                 if (m_fields[f].autoinc && r.edit->buffered[f].toLongLong() == 0)
                     r.edit->buffered[f] = qlonglong(newRecno);

@@ -2,6 +2,7 @@
 // long texts that are read only when needed.
 
 #include "store/cursor.h"
+#include "store/cursorcolumn.h"
 
 #include "store/metadata.h"
 #include "store/nativestatement.h"
@@ -76,12 +77,6 @@ void appendAs(std::string& data, sqlite3_stmt* st, int i, FieldType type)
     data.append(converted.constData(), size_t(converted.size()));
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i, FieldType type)
-{
-    QByteArray one;
-    appendColumn(one, st, i);
-    return rowcodec::toVariant(rowcodec::slot(one, 0), type);
-}
 
 // The table's name as the database spells it, or "" when there is no such table.
 QString liveTableName(sqlite3* db, const QString& table)
@@ -94,6 +89,13 @@ QString liveTableName(sqlite3* db, const QString& table)
 }
 
 } // namespace
+
+QVariant columnValue(sqlite3_stmt* st, int i, FieldType type)
+{
+    QByteArray one;
+    appendColumn(one, st, i);
+    return rowcodec::toVariant(rowcodec::slot(one, 0), type);
+}
 
 std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& table, const QString& alias,
                                           QString* error, int* errorCode)
@@ -108,6 +110,10 @@ std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& t
     }
     const TableMeta* meta = shippedSchema().table(name);
     QList<CursorField> fields;
+    // Rows are addressed by the table's INTEGER PRIMARY KEY (its row id under a name of its
+    // own); a table without one falls back to the bare row id.
+    QString recnoColumn = QStringLiteral("rowid");
+    int primaryKeys = 0;
     {
         NativeStatement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)));
         while (info.step()) {
@@ -116,6 +122,14 @@ std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& t
             f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
             const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
             const bool primaryKey = sqlite3_column_int(st, 5) != 0;
+            if (primaryKey) {
+                ++primaryKeys;
+                if (declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    recnoColumn = f.name;
+            }
+            // The record-number column of its own is no field: nothing but the engine sees it.
+            if (meta && !meta->recnoIsField() && meta->recno.compare(f.name, Qt::CaseInsensitive) == 0)
+                continue;
             if (const FieldMeta* fm = meta ? meta->field(f.name) : nullptr) {
                 f.type = fm->type;
                 f.width = fm->width;
@@ -140,7 +154,10 @@ std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& t
             return nullptr;
         }
     }
+    if (primaryKeys != 1)
+        recnoColumn = QStringLiteral("rowid");
     std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias.isEmpty() ? name : alias, name, fields));
+    cursor->m_recnoColumn = recnoColumn == QLatin1String("rowid") ? recnoColumn : quoteIdentifier(recnoColumn);
     // The table's indexes are its tags (indexes on expressions cannot order a cursor).
     QStringList indexNames;
     {
@@ -182,8 +199,8 @@ QString Cursor::selectList() const
 
 bool Cursor::loadRows(QString* error, int* errorCode)
 {
-    NativeStatement st(nativeHandle(), QStringLiteral("SELECT rowid, %1 FROM %2")
-                                           .arg(selectList(), quoteIdentifier(m_table)));
+    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1, %2 FROM %3")
+                                           .arg(m_recnoColumn, selectList(), quoteIdentifier(m_table)));
     std::vector<Row> rows;
     const int columns = st.columnCount();
     const bool noneHeld = m_slotOf.count(-1) == m_fields.size();
@@ -346,8 +363,9 @@ bool Cursor::readFileRow(qint64 recno, QVariantList* values) const
     QStringList names;
     for (const CursorField& f : m_fields)
         names.append(quoteIdentifier(f.name));
-    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                           .arg(names.join(QStringLiteral(", ")), quoteIdentifier(m_table)));
+    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                                           .arg(names.join(QStringLiteral(", ")), quoteIdentifier(m_table),
+                                                m_recnoColumn));
     st.bind(1, recno);
     if (!st.step())
         return false;
@@ -365,16 +383,26 @@ QVariant Cursor::loadDeferred(qint64 recno, int field) const
         return *hit;
     QVariant value = rowcodec::emptyValue(m_fields[field].type);
     if (recno > 0) {
-        NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                               .arg(quoteIdentifier(m_fields[field].name), quoteIdentifier(m_table)));
+        NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                                               .arg(quoteIdentifier(m_fields[field].name), quoteIdentifier(m_table),
+                                                    m_recnoColumn));
         st.bind(1, recno);
         if (st.step())
             value = columnValue(st.handle(), 0, m_fields[field].type);
     }
     // A few recent long texts are kept, so a window that shows one row does not read it again
-    // and again; the library's long texts as a whole are never kept.
-    if (m_deferredCache.size() >= 64)
-        m_deferredCache.clear();
+    // and again; the library's long texts as a whole are never kept. Those of the current row
+    // stay: they are what the user sees, and editing starts from them.
+    if (m_deferredCache.size() >= 64) {
+        const int current = currentRow();
+        const qint64 keep = current >= 0 ? m_rows[size_t(current)].recno : 0;
+        for (auto it = m_deferredCache.begin(); it != m_deferredCache.end();) {
+            if (keep != 0 && qint64(it.key() >> 8) == keep)
+                ++it;
+            else
+                it = m_deferredCache.erase(it);
+        }
+    }
     m_deferredCache.insert(key, value);
     return value;
 }
@@ -458,7 +486,8 @@ void Cursor::dropVanishedRows()
         return;
     std::unordered_set<qint64> stored;
     {
-        NativeStatement st(nativeHandle(), QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(m_table)));
+        NativeStatement st(nativeHandle(),
+                           QStringLiteral("SELECT %1 FROM %2").arg(m_recnoColumn, quoteIdentifier(m_table)));
         while (st.step())
             stored.insert(sqlite3_column_int64(st.handle(), 0));
         if (st.failed())

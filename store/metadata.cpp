@@ -173,9 +173,12 @@ bool parseTableMetaData(const QString& text, QList<TableMeta>* tables, QString* 
         case FieldType::Date:
         case FieldType::Real: f.defaultValue = QVariant(); break;
         }
+        bool recnoOnly = false;
         for (const QString& option : line.columns[4].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (option == QLatin1String("autoinc") && f.type == FieldType::Integer) {
                 f.autoinc = true;
+            } else if (option == QLatin1String("recno") && f.type == FieldType::Integer) {
+                recnoOnly = true;
             } else if (option.startsWith(QLatin1String("default="))) {
                 const QString value = option.mid(8);
                 if (f.type == FieldType::Integer || f.type == FieldType::Flag) {
@@ -203,10 +206,10 @@ bool parseTableMetaData(const QString& text, QList<TableMeta>* tables, QString* 
                     return false;
                 }
             }
-            tables->append(TableMeta{f.table, {}});
+            tables->append(TableMeta{f.table, {}, {}});
             table = &tables->last();
         }
-        if (table->fieldIndex(f.name) >= 0) {
+        if (table->fieldIndex(f.name) >= 0 || table->recno.compare(f.name, Qt::CaseInsensitive) == 0) {
             *error = lineError(line.number, QStringLiteral("field %1 is listed twice").arg(f.name));
             return false;
         }
@@ -214,7 +217,18 @@ bool parseTableMetaData(const QString& text, QList<TableMeta>* tables, QString* 
             *error = lineError(line.number, QStringLiteral("an autoinc field must be the table's first field"));
             return false;
         }
-        table->fields.append(f);
+        if ((recnoOnly || f.autoinc) && !table->recno.isEmpty()) {
+            *error = lineError(line.number, QStringLiteral("%1 has two record numbers").arg(table->name));
+            return false;
+        }
+        if (recnoOnly && f.autoinc) {
+            *error = lineError(line.number, QStringLiteral("a field is either autoinc or recno"));
+            return false;
+        }
+        if (recnoOnly || f.autoinc)
+            table->recno = f.name;
+        if (!recnoOnly)
+            table->fields.append(f);
     }
     if (tables->isEmpty()) {
         *error = QStringLiteral("no tables");

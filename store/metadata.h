@@ -26,6 +26,12 @@ struct FieldMeta {
 struct TableMeta {
     QString name;             // as the metadata spells it (tblSongs)
     QList<FieldMeta> fields;  // in the table's field order
+    // The column that numbers the rows in the order they were added, never reusing a number
+    // (an INTEGER PRIMARY KEY AUTOINCREMENT). Either the table's own key assigned by the
+    // database (act_pk), or a column of its own that is no field: cursors use it to address
+    // exactly the row they read, and nothing else sees it.
+    QString recno;
+    bool recnoIsField() const { return !recno.isEmpty() && fieldIndex(recno) >= 0; }
     int fieldIndex(const QString& name) const;  // case-insensitive; -1 when absent
     const FieldMeta* field(const QString& name) const;
 };

@@ -1,5 +1,7 @@
 #include "store/rowcodec.h"
 
+#include <QTextBoundaryFinder>
+
 #include <QDate>
 
 #include <cstring>
@@ -239,6 +241,21 @@ QVariant emptyValue(FieldType type)
     return {};
 }
 
+qsizetype cutPoint(const QString& text, int width)
+{
+    // The cut falls on the last boundary between whole characters at or before the width, never
+    // inside a surrogate pair or a combining sequence (half a character is invalid UTF-8 in the
+    // file, and a letter without its accent is another letter).
+    if (text.size() <= width)
+        return text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(width);
+    if (finder.isAtBoundary())
+        return width;
+    const qsizetype before = finder.toPreviousBoundary();
+    return before < 0 ? 0 : before;
+}
+
 QVariant normalise(FieldType type, const QVariant& value, int width)
 {
     if (!value.isValid() || value.isNull()) {
@@ -248,12 +265,10 @@ QVariant normalise(FieldType type, const QVariant& value, int width)
     switch (type) {
     case FieldType::Text: {
         QString s = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString();
-        qsizetype end = s.size();
+        qsizetype end = width > 0 ? cutPoint(s, width) : s.size();
         while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
             --end;
         s.truncate(end);
-        if (width > 0 && s.size() > width)
-            s.truncate(width);
         return s;
     }
     case FieldType::LongText: return value.toString();

@@ -47,6 +47,8 @@ QVariant toVariant(const Slot& s, FieldType type);
 // A value made what a field of the type holds: text right-trimmed (and cut to width when given),
 // integers as qlonglong, flags as bool, dates as QDate (an invalid QDate for an empty date).
 QVariant normalise(FieldType type, const QVariant& value, int width = 0);
+// Where text longer than width is cut: at most width UTF-16 units, on a character boundary.
+qsizetype cutPoint(const QString& text, int width);
 // The empty value of a type ("" , 0, false, empty date, 0.0).
 QVariant emptyValue(FieldType type);
 

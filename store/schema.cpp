@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/database.h"
+#include "store/recnocolumn.h"
 #include "store/transaction.h"
 
 #include <QDir>
@@ -24,7 +25,9 @@ QString sqlLiteral(const QVariant& value)
     return QString::number(value.toLongLong());
 }
 
-QString columnSql(const FieldMeta& f)
+} // namespace
+
+QString fieldColumnSql(const FieldMeta& f)
 {
     QString sql = quoteIdentifier(f.name) + QLatin1Char(' ');
     if (f.autoinc)
@@ -39,6 +42,8 @@ QString columnSql(const FieldMeta& f)
     }
     return sql + QStringLiteral(" DEFAULT ") + sqlLiteral(f.defaultValue);
 }
+
+namespace {
 
 QStringList namesOf(const QString& type, const QString& table)
 {
@@ -114,13 +119,41 @@ bool completeTable(const TableMeta& table, QString* error)
     return true;
 }
 
+// Tables of an older database that number their rows without the record number are rebuilt
+// with it. The delete rules name the tables, so they are dropped first and made again with the
+// table's indexes afterwards (completeTable).
+bool addRecnoColumns(QString* error)
+{
+    QList<const TableMeta*> rebuild;
+    for (const TableMeta& table : shippedSchema().tables) {
+        if (tableExists(table.name) && !hasRecnoColumn(table))
+            rebuild.append(&table);
+    }
+    if (rebuild.isEmpty())
+        return true;
+    for (const QString& trigger : liveTriggers()) {
+        for (const TriggerMeta& shipped : shippedSchema().triggers) {
+            if (shipped.name.compare(trigger, Qt::CaseInsensitive) == 0
+                && !exec(QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(trigger)), error))
+                return false;
+        }
+    }
+    for (const TableMeta* table : rebuild) {
+        if (!rebuildWithRecno(*table, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString createTableSql(const TableMeta& table)
 {
     QStringList columns;
     for (const FieldMeta& f : table.fields)
-        columns.append(columnSql(f));
+        columns.append(fieldColumnSql(f));
+    if (!table.recno.isEmpty() && !table.recnoIsField())
+        columns.append(quoteIdentifier(table.recno) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
 }
 
@@ -164,6 +197,8 @@ bool ensureSchema(QString* error)
             *error = tx.lastError().text();
         return false;
     }
+    if (!addRecnoColumns(error))
+        return false;
     for (const TableMeta& table : shippedSchema().tables) {
         if (!completeTable(table, error))
             return false;

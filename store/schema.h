@@ -28,7 +28,9 @@ QStringList liveTables();
 QStringList liveIndexes(const QString& table = {});
 QStringList liveTriggers(const QString& table = {});
 
-// SQL text made from metadata (names checked, never data): one table, one index.
+// SQL text made from metadata (names checked, never data): one table, one index, one field's
+// column definition.
+QString fieldColumnSql(const FieldMeta& field);
 QString createTableSql(const TableMeta& table);
 QString createIndexSql(const IndexMeta& index);
 

@@ -234,6 +234,46 @@ TEST_F(CursorTest, ValuesAreNormalisedAndStoredInTheirForms)
     EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs WHERE keyof = '' AND notes = ''"), 1) << "empty text is '', not NULL";
 }
 
+// Text cut at a field's width keeps whole characters: never half a surrogate pair (invalid
+// UTF-8 in the file) nor a letter without its combining accent.
+TEST_F(CursorTest, TextCutAtTheWidthKeepsWholeCharacters)
+{
+    const QString fortyNine(49, 'a');
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB8");           // a guitar, two UTF-16 units
+    const QString accent = QString::fromUtf8("e\xCC\x81");                   // e + combining acute
+    const struct {
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {fortyNine + emoji, fortyNine},
+        {QString(48, 'a') + emoji, QString(48, 'a') + emoji},
+        {fortyNine + accent, fortyNine},
+        {QString(48, 'a') + accent + "z", QString(48, 'a') + accent},
+        {QString(50, 'a') + "b", QString(50, 'a')},
+        {QString(49, 'a') + " " + "b", QString(49, 'a')},
+    };
+    gw::Cursor* songs = open("tblSongs");
+    songs->setBufferMode(5);
+    int key = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(songs->append({{"pksongid", ++key}}));
+        songs->setValue("songtitle", c.typed);
+        EXPECT_EQ(songs->value("songtitle").toString(), c.kept) << key;
+    }
+    ASSERT_TRUE(songs->commit().ok);
+    key = 0;
+    for (const auto& c : cases) {
+        // The stored bytes are valid UTF-8 and read back as the same text.
+        QSqlQuery q(gw::database());
+        q.prepare("SELECT CAST(songtitle AS BLOB) FROM tblSongs WHERE pksongid = ?");
+        q.addBindValue(++key);
+        ASSERT_TRUE(q.exec() && q.next());
+        const QByteArray bytes = q.value(0).toByteArray();
+        EXPECT_TRUE(QUtf8StringView(bytes).isValidUtf8()) << key;
+        EXPECT_EQ(QString::fromUtf8(bytes), c.kept) << key;
+    }
+}
+
 TEST_F(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle, lyrics_txt) VALUES (1, 'One', 'first lyrics'), "

@@ -1,6 +1,9 @@
 // The structure of gigwright.db made from the shipped metadata, and its delete rules.
 
 #include "storetest.h"
+
+#include "store/recnocolumn.h"
+#include "store/workspace.h"
 #include "store/metadata.h"
 
 #include <QFile>
@@ -33,7 +36,7 @@ TEST_F(SchemaTest, FirstOpenMakesEveryTableIndexAndTrigger)
     EXPECT_EQ(songFields,
               (QStringList{"pksongid", "songtitle", "artist", "songlength", "keyof", "style", "tempo", "notes",
                            "isactive", "album", "releaseyr", "soloist", "leadvox", "act_fk", "fave_flg", "place_flg",
-                           "pagebr_flg", "lyrics_txt", "tab_txt"}));
+                           "pagebr_flg", "lyrics_txt", "tab_txt", "recno"}));
     EXPECT_EQ(column("PRAGMA table_info(tblNextKeys)", 2), (QStringList{"TEXT(15)", "INTEGER"}));
     EXPECT_EQ(column("PRAGMA index_list(tblNextKeys)", 2), QStringList{"1"}) << "ctable is unique";
     EXPECT_EQ(column("PRAGMA index_info(songtitle)", 2), QStringList{"songtitle"});
@@ -62,6 +65,71 @@ TEST_F(SchemaTest, EnsureSchemaRestoresWhatIsMissingAndKeepsData)
     EXPECT_TRUE(gw::liveTriggers().contains("tblsongs_delete"));
     EXPECT_TRUE(gw::tableExists("TBLATTACH"));
     EXPECT_EQ(column("SELECT songtitle FROM tblSongs"), QStringList{"Kept"});
+}
+
+// Row identity is never reused: the newest row deleted, the next row added gets a number of
+// its own, and cursors never see the record-number column as a field.
+TEST_F(SchemaTest, RecordNumbersAreNeverReused)
+{
+    ASSERT_TRUE(gw::ensureSchema());
+    for (const char* table : {"tblSongs", "tblSetlists", "tblSetSongs", "tblAttach", "tblAct"}) {
+        const gw::TableMeta* meta = gw::shippedSchema().table(table);
+        ASSERT_NE(meta, nullptr);
+        ASSERT_FALSE(meta->recno.isEmpty()) << table;
+        EXPECT_TRUE(gw::hasRecnoColumn(*meta)) << table;
+    }
+    sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (1, 'One')");
+    sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (2, 'Two')");
+    const long long newest = scalar("SELECT max(rowid) FROM tblSongs");
+    sql("DELETE FROM tblSongs WHERE pksongid = 2");
+    sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (3, 'Three')");
+    EXPECT_GT(scalar("SELECT recno FROM tblSongs WHERE pksongid = 3"), newest);
+    sql("INSERT INTO tblAct (act_nme) VALUES ('A')");
+    sql("INSERT INTO tblAct (act_nme) VALUES ('B')");
+    sql("DELETE FROM tblAct WHERE act_pk = 2");
+    sql("INSERT INTO tblAct (act_nme) VALUES ('C')");
+    EXPECT_EQ(scalar("SELECT act_pk FROM tblAct WHERE act_nme = 'C'"), 3);
+
+    gw::Workspace ws;
+    gw::Cursor* songs = ws.openTable("tblSongs");
+    ASSERT_NE(songs, nullptr);
+    EXPECT_FALSE(songs->hasField("recno"));
+    EXPECT_EQ(songs->fieldCount(), gw::shippedSchema().table("tblSongs")->fields.size());
+    songs->last();
+    EXPECT_EQ(songs->recno(), scalar("SELECT recno FROM tblSongs WHERE pksongid = 3"));
+}
+
+// A database made before the record numbers: its tables are rebuilt with them, every row keeping
+// its number and values, columns and indexes of its own kept, the delete rules working again.
+TEST_F(SchemaTest, AnOlderDatabaseGetsRecordNumbersAndKeepsEverything)
+{
+    sql("CREATE TABLE tblSongs (pksongid INTEGER DEFAULT 0, songtitle TEXT(50) DEFAULT '', mood TEXT(10))");
+    sql("INSERT INTO tblSongs (pksongid, songtitle, mood) VALUES (1, 'One', 'calm')");
+    sql("INSERT INTO tblSongs (pksongid, songtitle, mood) VALUES (2, 'Two', 'wild')");
+    sql("INSERT INTO tblSongs (pksongid, songtitle, mood) VALUES (3, 'Three', 'odd')");
+    sql("DELETE FROM tblSongs WHERE pksongid = 2");
+    sql("CREATE INDEX by_mood ON tblSongs (mood)");
+    sql("CREATE TABLE tblSetSongs (pksetsonid INTEGER, fksetid INTEGER, fksongid INTEGER, norder INTEGER)");
+    sql("INSERT INTO tblSetSongs VALUES (1, 1, 3, 1)");
+    const QStringList before = column("SELECT rowid || ':' || pksongid || ':' || songtitle || ':' || mood FROM tblSongs");
+
+    QString error;
+    ASSERT_TRUE(gw::ensureSchema(&error)) << error;
+    EXPECT_TRUE(gw::hasRecnoColumn(*gw::shippedSchema().table("tblSongs")));
+    EXPECT_TRUE(gw::hasRecnoColumn(*gw::shippedSchema().table("tblSetSongs")));
+    EXPECT_EQ(column("SELECT recno || ':' || pksongid || ':' || songtitle || ':' || mood FROM tblSongs"), before);
+    EXPECT_EQ(column("SELECT isactive FROM tblSongs"), (QStringList{"1", "1"})) << "fields it lacked take defaults";
+    EXPECT_TRUE(gw::liveIndexes("tblSongs").contains("by_mood"));
+    EXPECT_TRUE(gw::liveIndexes("tblSongs").contains("songtitle"));
+    EXPECT_EQ(gw::liveTriggers(), (QStringList{"tblact_delete", "tblsetlists_delete", "tblsongs_delete"}));
+    EXPECT_FALSE(gw::tableExists("tblSongs_gwrebuild"));
+
+    sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (4, 'Four')");
+    EXPECT_EQ(scalar("SELECT recno FROM tblSongs WHERE pksongid = 4"), 4);
+    sql("DELETE FROM tblSongs WHERE pksongid = 3");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSetSongs"), 0) << "the song's delete rule runs";
+    ASSERT_TRUE(gw::ensureSchema(&error)) << error << " (a second run finds nothing to rebuild)";
+    EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
 }
 
 TEST_F(SchemaTest, MaketableMakesOneTableWithItsIndexesAndRules)

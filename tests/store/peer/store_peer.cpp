@@ -3,6 +3,13 @@
 //   store_peer <data folder> set <table> <recno> <field> <value>
 //       opens the table in a workspace of its own, buffered, changes one field of one row and
 //       saves it; exit code 0 when the save stored it
+//   store_peer <data folder> delete <table> <key field> <key>
+//       deletes the row with that key and saves; exit code 0 when the save stored it
+//   store_peer <data folder> add <table> <field>=<value>...
+//       adds one row with those values and saves it; exit code 0 when it was stored
+//   store_peer <data folder> hold-read <milliseconds>
+//       reads the database inside a transaction, prints "holding", keeps the read open for that
+//       long, then ends it
 //   store_peer <data folder> append-songs <count> <stop after>
 //       appends <count> songs and commits them in one commit; after <stop after> rows have been
 //       written it prints "writing" and waits to be killed (0: never stops)
@@ -16,6 +23,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -52,6 +61,44 @@ int main(int argc, char** argv)
         if (!c->setValue(args[5], args[6]))
             return fail("no such field");
         return gw::zorvupdate(ws, 0) ? 0 : 1;
+    }
+    if (command == QLatin1String("delete") && args.size() == 6) {
+        if (!gw::usetable(ws, args[3]))
+            return fail("usetable failed");
+        gw::setbuff(ws, 5);
+        gw::Cursor* c = ws.selected();
+        const QString field = args[4];
+        const qint64 key = args[5].toLongLong();
+        if (!c->locate([&](const gw::RowRef& row) { return row.value(field).toLongLong() == key; }))
+            return fail("no such row");
+        c->deleteRow();
+        return gw::zorvupdate(ws, 0) ? 0 : 1;
+    }
+    if (command == QLatin1String("add") && args.size() >= 5) {
+        if (!gw::usetable(ws, args[3]))
+            return fail("usetable failed");
+        gw::setbuff(ws, 5);
+        QVariantMap values;
+        for (const QString& pair : args.mid(4)) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                return fail("values are field=value");
+            values.insert(pair.left(eq), pair.mid(eq + 1));
+        }
+        gw::Cursor* c = ws.selected();
+        if (!c->append(values))
+            return fail("no such field");
+        return gw::zorvupdate(ws, 0) ? 0 : 1;
+    }
+    if (command == QLatin1String("hold-read") && args.size() == 4) {
+        QSqlQuery q(gw::database());
+        if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM tblSongs")) || !q.next())
+            return fail("cannot read");
+        std::printf("holding\n");
+        std::fflush(stdout);
+        QThread::msleep(args[3].toULong());
+        q.finish();
+        return q.exec(QStringLiteral("COMMIT")) ? 0 : 1;
     }
     if (command == QLatin1String("append-songs") && args.size() == 5) {
         const int count = args[3].toInt();

@@ -1,0 +1,63 @@
+// A save while another process reads the database past the busy time-out: in rollback-journal
+// mode COMMIT must wait for the reader, and the error routine's Retry runs it again inside the
+// engine until it is stored.
+
+#include "storetest.h"
+
+#include "core/errors.h"
+#include "core/scripteddialogs.h"
+#include "store/buffering.h"
+#include "store/tableaccess.h"
+#include "store/workspace.h"
+
+#include <QProcess>
+
+namespace {
+
+using storetest::column;
+using storetest::sql;
+
+TEST(BusyCommit, AReaderHoldingTheDatabaseIsWaitedOutAndTheSaveIsStored)
+{
+    storetest::DataFolder data;
+    gw::ScopedScriptedDialogs dialogs;
+    // The rollback journal, as on a network share: a writer's COMMIT waits for every reader.
+    {
+        QSqlQuery q(gw::database());
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode = DELETE") && q.next());
+        ASSERT_EQ(q.value(0).toString(), "delete");
+    }
+    sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (1, 'Old')");
+    gw::Workspace ws;
+    ASSERT_TRUE(gw::usetable(ws, "tblSongs"));
+    gw::setbuff(ws, 5);
+    gw::Cursor* songs = ws.cursor("tblSongs");
+    songs->first();
+    songs->setValue("songtitle", "New");
+
+    QProcess reader;
+    reader.start(gwtest::binDir() + "/store_peer", {gw::g().datapath, "hold-read", "1500"});
+    ASSERT_TRUE(reader.waitForReadyRead(30000));
+    ASSERT_EQ(reader.readAllStandardOutput().trimmed(), "holding");
+
+    gw::setBusyTimeout(100);
+    std::vector<int> raised;
+    gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
+        raised.push_back(e.number);
+        return e.number == gw::err::FileInUse ? gw::ErrorAction::Retry : gw::ErrorAction::Continue;
+    });
+    const bool saved = gw::zorvupdate(ws, 0);
+    gw::setErrorRoutine({});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0);
+
+    EXPECT_TRUE(saved);
+    ASSERT_FALSE(raised.empty()) << "the reader held the database past the busy time-out";
+    for (int number : raised)
+        EXPECT_EQ(number, gw::err::FileInUse);
+    EXPECT_FALSE(songs->hasPendingChanges());
+    EXPECT_EQ(column("SELECT songtitle FROM tblSongs"), QStringList{"New"});
+    EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
+}
+
+} // namespace
