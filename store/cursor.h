@@ -276,7 +276,7 @@ private:
     // saving (cursorcommit.cpp)
     struct CommitContext;
     CommitResult commitRows(const std::vector<int>& rows, CommitScope scope, bool force);
-    int readBack(CommitContext& context, qint64 recno, QVariantList* values, CommitFailure* failure) const;
+    int readBack(CommitContext& context, qint64 recno, const QVariantList& read, CommitFailure* failure) const;
     bool writeRow(CommitContext& context, int row, bool force, qint64* newRecno, CommitFailure* failure);
     void applyCommitted(int row, qint64 newRecno);
     void renumber(int row, qint64 recno);

@@ -14,13 +14,14 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace gw {
 
@@ -96,24 +97,70 @@ QVariant sqlValue(const CursorField& f, const QVariant& v)
     return v;
 }
 
+// True when column i of the statement's row holds the value v of a field of the type, as
+// columnValue() would give it. The usual cases compare the engine's own bytes and numbers
+// without converting them; anything else goes through columnValue().
+bool sameAsColumn(sqlite3_stmt* st, int i, FieldType type, const QVariant& v)
+{
+    const int kind = sqlite3_column_type(st, i);
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::LongText:
+        if (kind == SQLITE_TEXT && v.typeId() == QMetaType::QString) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            const QUtf8StringView file(text, sqlite3_column_bytes(st, i));
+            return QAnyStringView::compare(file, *static_cast<const QString*>(v.constData())) == 0;
+        }
+        break;
+    case FieldType::Integer:
+        if (kind == SQLITE_INTEGER && v.typeId() == QMetaType::LongLong)
+            return sqlite3_column_int64(st, i) == v.toLongLong();
+        break;
+    case FieldType::Flag:
+        if (kind == SQLITE_INTEGER && v.typeId() == QMetaType::Bool)
+            return (sqlite3_column_int64(st, i) != 0) == v.toBool();
+        break;
+    default: break;
+    }
+    return columnValue(st, i, type) == v;
+}
+
 } // namespace
 
-// Statements prepared once per commit and reused for every row of the same shape, and the one
-// read-back of a row's file values that conflict detection runs for every changed row.
+// Statements prepared once per commit and reused for every row of the same shape (which fields
+// an insert or update writes), and the one read-back of a row's file values that conflict
+// detection runs for every changed row.
 struct Cursor::CommitContext {
-    QHash<QString, QSqlQuery> statements;
+    struct Prepared {
+        QString sql;
+        std::unique_ptr<NativeStatement> statement;
+    };
+    std::unordered_map<std::string, Prepared> statements;
     QString lastStatement;
     std::unique_ptr<NativeStatement> readBack;
-    QSqlQuery& prepared(const QString& sql)
+    std::string shape;
+    std::string lastKey;
+
+    // A statement that failed keeps its failure: the next try prepares it anew.
+    void forgetLast() { statements.erase(lastKey); }
+
+    // The statement of the shape, made by sql() the first time the shape occurs.
+    template <typename MakeSql>
+    NativeStatement& prepared(const std::string& key, MakeSql sql)
     {
-        lastStatement = sql;
-        auto it = statements.find(sql);
+        auto it = statements.find(key);
         if (it == statements.end()) {
-            QSqlQuery q(database());
-            q.prepare(sql);
-            it = statements.insert(sql, q);
+            Prepared p;
+            p.sql = sql();
+            p.statement = std::make_unique<NativeStatement>(nativeHandle(), p.sql);
+            it = statements.emplace(key, std::move(p)).first;
+        } else if (it->second.statement->handle()) {
+            sqlite3_reset(it->second.statement->handle());
+            sqlite3_clear_bindings(it->second.statement->handle());
         }
-        return *it;
+        lastStatement = it->second.sql;
+        lastKey = key;
+        return *it->second.statement;
     }
 };
 
@@ -256,9 +303,10 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
     return result;
 }
 
-// Reads the row's file values with the commit's one prepared statement. 1: found, 0: the file
+// Reads the row's file values with the commit's one prepared statement and compares them with
+// the values read when editing began. 1: found and equal, 2: found and different, 0: the file
 // no longer holds the row, -1: the read failed (the failure is filled in).
-int Cursor::readBack(CommitContext& context, qint64 recno, QVariantList* values, CommitFailure* failure) const
+int Cursor::readBack(CommitContext& context, qint64 recno, const QVariantList& read, CommitFailure* failure) const
 {
     if (!context.readBack) {
         QStringList names;
@@ -278,16 +326,16 @@ int Cursor::readBack(CommitContext& context, qint64 recno, QVariantList* values,
     if (!found && (st.failed() || !st.ok())) {
         *failure = failureFor(st.resultCode(), st.errorText(), recno);
         context.lastStatement = QStringLiteral("SELECT ... WHERE record number = ?");
+        context.readBack.reset();
         return -1;
     }
     if (!found)
         return 0;
-    values->clear();
-    values->reserve(m_fields.size());
-    for (int f = 0; f < m_fields.size(); ++f)
-        values->append(columnValue(st.handle(), f, m_fields[f].type));
+    bool same = true;
+    for (int f = 0; same && f < m_fields.size(); ++f)
+        same = sameAsColumn(st.handle(), f, m_fields[f].type, read[f]);
     sqlite3_reset(st.handle());
-    return 1;
+    return same ? 1 : 2;
 }
 
 bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRecno, CommitFailure* failure)
@@ -298,8 +346,7 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
         return true;  // never stored: nothing to write
     bool restore = false;  // the file lost the row: store it again as a new row
     if (!r.added) {
-        QVariantList file;
-        const int found = readBack(context, r.recno, &file, failure);
+        const int found = readBack(context, r.recno, e.read, failure);
         if (found < 0)
             return false;
         if (found == 0) {
@@ -316,68 +363,86 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
                 return false;
             }
             restore = true;
-        } else if (!force) {
-            for (int f = 0; f < m_fields.size(); ++f) {
-                if (file[f] != e.read[f]) {
-                    failure->kind = CommitFailure::Kind::Conflict;
-                    failure->recno = r.recno;
-                    failure->errorNumber = 0;
-                    failure->message = QStringLiteral("Update conflict");
-                    return false;
-                }
-            }
+        } else if (!force && found == 2) {
+            failure->kind = CommitFailure::Kind::Conflict;
+            failure->recno = r.recno;
+            failure->errorNumber = 0;
+            failure->message = QStringLiteral("Update conflict");
+            return false;
         }
     }
     const QString table = quoteIdentifier(m_table);
-    QSqlQuery* q = nullptr;
+    NativeStatement* st = nullptr;
+    std::string& shape = context.shape;
+    shape.clear();
     if (r.added || restore) {
-        QStringList names;
-        QStringList marks;
-        QVariantList values;
+        shape.push_back('I');
+        for (int f = 0; f < m_fields.size(); ++f)
+            shape.push_back(m_fields[f].autoinc && e.buffered[f].toLongLong() == 0 ? '0' : '1');
+        st = &context.prepared(shape, [&] {
+            QStringList names;
+            QStringList marks;
+            for (int f = 0; f < m_fields.size(); ++f) {
+                if (shape[size_t(f) + 1] == '0')
+                    continue;  // the database assigns it
+                names.append(quoteIdentifier(m_fields[f].name));
+                marks.append(QStringLiteral("?%1").arg(marks.size() + 1));
+            }
+            return names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        });
+        int n = 0;
         for (int f = 0; f < m_fields.size(); ++f) {
-            const CursorField& field = m_fields[f];
-            if (field.autoinc && e.buffered[f].toLongLong() == 0)
-                continue;  // the database assigns it
-            names.append(quoteIdentifier(field.name));
-            marks.append(QStringLiteral("?"));
-            values.append(sqlValue(field, e.buffered[f]));
+            if (shape[size_t(f) + 1] == '1')
+                st->bind(++n, sqlValue(m_fields[f], e.buffered[f]));
         }
-        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(table, names.join(QStringLiteral(", ")),
-                                                       marks.join(QStringLiteral(", ")));
-        q = &context.prepared(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q->bindValue(i, values[i]);
     } else if (r.deleted) {
-        q = &context.prepared(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, m_recnoColumn));
-        q->bindValue(0, r.recno);
+        st = &context.prepared("D", [&] { return QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(table, m_recnoColumn); });
+        st->bind(1, r.recno);
     } else {
-        QStringList sets;
-        QVariantList values;
+        // Only the fields this user changed are written: what others changed in the other fields
+        // stays.
+        shape.push_back('U');
+        bool any = false;
         for (int f = 0; f < m_fields.size(); ++f) {
-            // Only the fields this user changed are written: what others changed in the other
-            // fields stays.
-            if (m_fields[f].autoinc || e.buffered[f] == e.read[f])
-                continue;
-            sets.append(quoteIdentifier(m_fields[f].name) + QStringLiteral(" = ?"));
-            values.append(sqlValue(m_fields[f], e.buffered[f]));
+            const bool write = !m_fields[f].autoinc && e.buffered[f] != e.read[f];
+            shape.push_back(write ? '1' : '0');
+            any = any || write;
         }
-        if (sets.isEmpty())
+        if (!any)
             return true;
-        q = &context.prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                  .arg(table, sets.join(QStringLiteral(", ")), m_recnoColumn));
-        for (int i = 0; i < values.size(); ++i)
-            q->bindValue(i, values[i]);
-        q->bindValue(int(values.size()), r.recno);
+        st = &context.prepared(shape, [&] {
+            QStringList sets;
+            for (int f = 0; f < m_fields.size(); ++f) {
+                if (shape[size_t(f) + 1] == '1')
+                    sets.append(quoteIdentifier(m_fields[f].name) + QStringLiteral(" = ?%1").arg(sets.size() + 1));
+            }
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                .arg(table, sets.join(QStringLiteral(", ")), m_recnoColumn)
+                .arg(sets.size() + 1);
+        });
+        int n = 0;
+        for (int f = 0; f < m_fields.size(); ++f) {
+            if (shape[size_t(f) + 1] == '1')
+                st->bind(++n, sqlValue(m_fields[f], e.buffered[f]));
+        }
+        st->bind(n + 1, r.recno);
     }
-    if (!q->exec()) {
-        *failure = failureFor(resultCode(q->lastError()), q->lastError().text(), r.recno);
+    if (!st->ok() || st->failed()) {
+        *failure = failureFor(st->resultCode(), st->errorText(), r.recno);
+        context.forgetLast();
+        return false;
+    }
+    st->step();
+    if (st->failed()) {
+        *failure = failureFor(st->resultCode(), st->errorText(), r.recno);
+        context.forgetLast();
         return false;
     }
     if (r.added || restore)
-        *newRecno = q->lastInsertId().toLongLong();
-    q->finish();
+        *newRecno = sqlite3_last_insert_rowid(nativeHandle());
+    sqlite3_reset(st->handle());
     return true;
 }
 

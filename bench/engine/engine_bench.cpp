@@ -2,6 +2,7 @@
 
 #include "songlibrary.h"
 
+#include "store/nativestatement.h"
 #include "store/tableaccess.h"
 #include "store/workspace.h"
 
@@ -9,6 +10,10 @@
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <vector>
 
 namespace {
 
@@ -72,6 +77,100 @@ void BM_Commit1000ChangedRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Commit1000ChangedRows)->Unit(benchmark::kMillisecond);
+
+// The floor for the commit above: the same 1,000 rows changed by 1,000 prepared UPDATEs in one
+// transaction through SQLite directly, on the same connection and so with the same pragmas.
+void BM_Floor1000PreparedUpdates(benchmark::State& state)
+{
+    if (!library())
+        return state.SkipWithError("no library");
+    sqlite3* db = gw::nativeHandle();
+    sqlite3_stmt* update = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE tblSongs SET tempo = ?1 WHERE rowid = ?2", -1, &update, nullptr) != SQLITE_OK)
+        return state.SkipWithError("prepare failed");
+    std::vector<qint64> recnos;
+    {
+        sqlite3_stmt* ids = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid FROM tblSongs ORDER BY songtitle", -1, &ids, nullptr);
+        int i = 0;
+        while (sqlite3_step(ids) == SQLITE_ROW) {
+            if (i++ % 97 == 0 && recnos.size() < 1000)
+                recnos.push_back(sqlite3_column_int64(ids, 0));
+        }
+        sqlite3_finalize(ids);
+    }
+    const qint64 run = QDateTime::currentMSecsSinceEpoch();
+    int round = 0;
+    for (auto _ : state) {
+        const QByteArray value = QStringLiteral("f%1-%2").arg(run).arg(++round).toUtf8();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (qint64 recno : recnos) {
+            sqlite3_bind_text(update, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 2, recno);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError("commit failed");
+            break;
+        }
+    }
+    sqlite3_finalize(update);
+}
+BENCHMARK(BM_Floor1000PreparedUpdates)->Unit(benchmark::kMillisecond);
+
+// A local cursor of that many rows ordered by title, as a large working cursor.
+gw::Cursor* manyRows(gw::Workspace& ws, int count)
+{
+    gw::CursorField key;
+    key.name = QStringLiteral("pkid");
+    key.type = gw::FieldType::Integer;
+    gw::CursorField title;
+    title.name = QStringLiteral("songtitle");
+    title.type = gw::FieldType::Text;
+    title.width = 50;
+    gw::Cursor* c = ws.createCursor(QStringLiteral("tmpMillion"), {key, title});
+    for (int i = 1; i <= count; ++i)
+        c->append({{QStringLiteral("pkid"), i}, {QStringLiteral("songtitle"), QStringLiteral("Title %1").arg((i * 7919) % 1000003)}});
+    c->addTag(QStringLiteral("songtitle"), {QStringLiteral("songtitle")});
+    c->setOrder(QStringLiteral("songtitle"));
+    c->setBufferMode(5);
+    return c;
+}
+
+// go() to a record number in a cursor of that many rows.
+void BM_GoRecno(benchmark::State& state)
+{
+    gw::Workspace ws;
+    const int count = int(state.range(0));
+    gw::Cursor* c = manyRows(ws, count);
+    quint32 seed = 7;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        benchmark::DoNotOptimize(c->go(qint64(seed % quint32(count)) + 1));
+    }
+}
+BENCHMARK(BM_GoRecno)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Changing the ordering field of one row (the row moves in the order) after going to it, as an
+// editor does, in a cursor of that many rows.
+void BM_EditOrderingField(benchmark::State& state)
+{
+    gw::Workspace ws;
+    const int count = int(state.range(0));
+    gw::Cursor* c = manyRows(ws, count);
+    c->first();
+    (void)c->visibleCount();
+    quint32 seed = 11;
+    int round = 0;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        c->go(qint64(seed % quint32(count)) + 1);
+        c->setValue(QStringLiteral("songtitle"), QStringLiteral("Edited %1").arg(++round));
+        benchmark::DoNotOptimize(c->visiblePosition());
+    }
+}
+BENCHMARK(BM_EditOrderingField)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // safeselect refilling an open cursor with the 10,000 songs of one act.
 void BM_SafeselectRefill10000(benchmark::State& state)
