@@ -3,11 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,6 +300,127 @@ TEST(IniMgr, UnreadableOrReadOnlyFileIsLeftAsItWas)
         EXPECT_EQ(failed, 0);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_EQ(readAll(file), c.before);
+        EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+    }
+}
+
+namespace {
+
+QString helperPath()
+{
+    return gwtest::binDir() + QStringLiteral("/gw_inihelper");
+}
+
+// Copies of the program on one settings file, started together: each one writes keys of its own
+// (its prefix and a number) as fast as it can.
+class Writers {
+public:
+    void add(const QString& file, const QString& prefix, int count)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(helperPath(), {"write", file, prefix, QString::number(count)});
+        m_processes.push_back(std::move(p));
+    }
+    // Waits until every copy is up, then lets all of them go at once. False when one never came up.
+    bool go()
+    {
+        for (auto& p : m_processes) {
+            while (!p->canReadLine())
+                if (!p->waitForReadyRead(30000))
+                    return false;
+            if (p->readLine().trimmed() != "ready")
+                return false;
+        }
+        for (auto& p : m_processes)
+            p->write("go\n");
+        for (auto& p : m_processes)
+            p->waitForBytesWritten(5000);
+        return true;
+    }
+    // Waits for every copy; each must end normally having stored every write.
+    void expectAllStored()
+    {
+        for (auto& p : m_processes) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// The key lines of the file in their order, as KEY=value texts.
+QStringList keyLines(const QString& file)
+{
+    QStringList lines = QString::fromUtf8(readAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lines.removeAll(QStringLiteral("[GIGWRIGHT]"));
+    return lines;
+}
+
+// Checks that the file holds exactly the keys the writers wrote, each once with its own value.
+void expectEveryKey(const QString& file, const QStringList& prefixes, int count)
+{
+    const QByteArray bytes = readAll(file);
+    EXPECT_TRUE(bytes.startsWith("[GIGWRIGHT]\r\n"));
+    EXPECT_EQ(bytes.count("[GIGWRIGHT]"), 1);
+    const QStringList lines = keyLines(file);
+    EXPECT_EQ(lines.size(), prefixes.size() * count);
+    IniMgr reader(file, true);
+    int missing = 0;
+    for (const QString& prefix : prefixes)
+        for (int i = 0; i < count; ++i) {
+            const QString key = prefix + n(i);
+            const QString expected = prefix + "-value-" + n(i);
+            if (reader.GetValue("GIGWRIGHT", key) != expected || lines.count(key + "=" + expected) != 1)
+                ++missing;
+        }
+    EXPECT_EQ(missing, 0) << "of " << prefixes.size() * count << " keys";
+}
+
+} // namespace
+
+TEST(IniMgrCopies, TwoCopiesWritingAtOnceKeepEveryKey)
+{
+    constexpr int kWrites = 300;
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\n");
+    Writers writers;
+    writers.add(file, "A", kWrites);
+    writers.add(file, "B", kWrites);
+    ASSERT_TRUE(writers.go());
+    writers.expectAllStored();
+
+    expectEveryKey(file, {"A", "B"}, kWrites);
+    // New keys go to the end of the section, so the order of the lines is the order of the
+    // writes: the two copies really wrote at the same time when their keys alternate.
+    int changes = 0;
+    const QStringList lines = keyLines(file);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].front() != lines[i - 1].front())
+            ++changes;
+    EXPECT_GT(changes, 1);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrCopies, TwoCopiesStartingWithoutAFileBothStoreTheirWrites)
+{
+    // The two copies meet while one of them creates the file; a few rounds make the meeting
+    // happen at different moments.
+    constexpr int kRounds = 8;
+    constexpr int kWrites = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        gwtest::WorkFolder folder;
+        const QString file = folder.file("GIGWRIGHT.INI");
+        Writers writers;
+        writers.add(file, "A", kWrites);
+        writers.add(file, "B", kWrites);
+        ASSERT_TRUE(writers.go());
+        writers.expectAllStored();
+        expectEveryKey(file, {"A", "B"}, kWrites);
         EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
     }
 }
