@@ -1,3 +1,4 @@
+#include "shell/inilock.h"
 #include "shell/inimgr.h"
 #include "support/workfolder.h"
 
@@ -7,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -423,4 +426,173 @@ TEST(IniMgrCopies, TwoCopiesStartingWithoutAFileBothStoreTheirWrites)
         expectEveryKey(file, {"A", "B"}, kWrites);
         EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
     }
+}
+
+namespace {
+
+// Shortens the lock wait of writes for one test.
+class LockWait {
+public:
+    explicit LockWait(std::chrono::milliseconds wait)
+        : m_before(gw::ini::lockWait())
+    {
+        gw::ini::setLockWait(wait);
+    }
+    ~LockWait() { gw::ini::setLockWait(m_before); }
+
+private:
+    std::chrono::milliseconds m_before;
+};
+
+// A second copy holding the write lock of a settings file.
+class Holder {
+public:
+    Holder(const QString& file, int ms) { m_process.start(helperPath(), {"hold", file, n(ms)}); }
+    ~Holder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool waitUntilHeld()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        return m_process.readLine().trimmed() == "held";
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// An exclusive open-file-description lock on the first byte of a file, as a write lock takes it.
+int lockFirstByte(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TEST(IniMgrLock, AWriteFailsWhenTheLockIsNotLetGoInTime)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    const QByteArray before("[GIGWRIGHT]\r\nA=1\r\n");
+    writeAll(file, before);
+    IniMgr ini("GIGWRIGHT.INI");
+    const LockWait wait(std::chrono::milliseconds(200));
+    {
+        const gw::ini::WriteLock other(ini.GetIniFile());
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(other.onSettingsFile());
+        EXPECT_TRUE(QFileInfo::exists(file + ".lock"));
+        // A second lock on the same file, even in this process, is another copy's.
+        EXPECT_FALSE(gw::ini::WriteLock(ini.GetIniFile()).held());
+
+        EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "2"), 0);
+        EXPECT_EQ(ini.SetValue("GIGWRIGHT", "B", "3"), 0);
+        // Reading needs no lock.
+        EXPECT_EQ(ini.GetValue("GIGWRIGHT", "A"), "1");
+        EXPECT_EQ(readAll(file), before);
+
+        // A missing file cannot be made while its lock is held either.
+        const gw::ini::WriteLock otherNew(folder.file("NEW.INI"));
+        ASSERT_TRUE(otherNew.held());
+        IniMgr late("new");
+        EXPECT_EQ(late.GetIniFile(), "");
+        EXPECT_FALSE(QFileInfo::exists(folder.file("NEW.INI")));
+    }
+    EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "2"), 1);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=2\r\n");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrLock, AWriteWaitsForAnotherCopyToLetGo)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\n");
+    IniMgr ini("GIGWRIGHT.INI");
+    Holder holder(file, 300);
+    ASSERT_TRUE(holder.waitUntilHeld());
+    ASSERT_TRUE(QFileInfo::exists(file + ".lock"));
+
+    EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "1"), 1);
+
+    ASSERT_TRUE(holder.process().waitForFinished(10000));
+    EXPECT_EQ(holder.process().exitCode(), 0);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=1\r\n");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrLock, ACopyKilledHoldingTheLockKeepsNobodyOut)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\n");
+    IniMgr ini("GIGWRIGHT.INI");
+    Holder holder(file, 60000);
+    ASSERT_TRUE(holder.waitUntilHeld());
+    holder.process().kill();
+    ASSERT_TRUE(holder.process().waitForFinished(10000));
+    // The killed copy could not remove its lock file; the system has released its lock.
+    ASSERT_TRUE(QFileInfo::exists(file + ".lock"));
+    const LockWait wait(std::chrono::milliseconds(1000));
+
+    EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "1"), 1);
+
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=1\r\n");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrLock, InAFolderThatTakesNoNewFilesTheSettingsFileItselfIsLocked)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\nA=1\r\n");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                    | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const LockWait wait(std::chrono::milliseconds(200));
+
+    // 0 when all is well, otherwise the number of the check that failed.
+    const auto writes = [&](const char* value, int expected) {
+        return asOrdinaryUser(folder.path(), [&] {
+            IniMgr ini(file);
+            if (ini.GetIniFile() != file)
+                return 1;
+            if (ini.SetValue("GIGWRIGHT", "A", value) != expected)
+                return 2;
+            return 0;
+        });
+    };
+    // The file is rewritten in place, and no lock file could be made beside it.
+    EXPECT_EQ(writes("2", 1), 0);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=2\r\n");
+    // The lock is on the settings file: while somebody holds it, the write fails.
+    const int held = lockFirstByte(file);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(writes("3", 0), 0);
+    ::close(held);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=2\r\n");
+    EXPECT_EQ(writes("4", 1), 0);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=4\r\n");
+
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
 }
