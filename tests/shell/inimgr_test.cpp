@@ -362,13 +362,16 @@ QStringList keyLines(const QString& file)
     return lines;
 }
 
-// Checks that the file holds exactly the keys the writers wrote, each once with its own value.
-void expectEveryKey(const QString& file, const QStringList& prefixes, int count)
+// Checks that the file holds exactly the keys the writers wrote, each once with its own value,
+// besides the lines it had before.
+void expectEveryKey(const QString& file, const QStringList& prefixes, int count, const QStringList& before = {})
 {
     const QByteArray bytes = readAll(file);
     EXPECT_TRUE(bytes.startsWith("[GIGWRIGHT]\r\n"));
     EXPECT_EQ(bytes.count("[GIGWRIGHT]"), 1);
-    const QStringList lines = keyLines(file);
+    QStringList lines = keyLines(file);
+    for (const QString& line : before)
+        EXPECT_EQ(lines.removeAll(line), 1) << line.toStdString();
     EXPECT_EQ(lines.size(), prefixes.size() * count);
     IniMgr reader(file, true);
     int missing = 0;
@@ -410,22 +413,34 @@ TEST(IniMgrCopies, TwoCopiesWritingAtOnceKeepEveryKey)
 
 TEST(IniMgrCopies, TwoCopiesStartingWithoutAFileBothStoreTheirWrites)
 {
-    // The two copies meet while one of them creates the file; a few rounds make the meeting
-    // happen at different moments.
-    constexpr int kRounds = 8;
+    // The two copies meet while one of them creates the file, or adds the section line to a file
+    // that lacks it; a few rounds make the meeting happen at different moments.
+    struct Start {
+        const char* name;
+        std::optional<QByteArray> before;  // nullopt: no file
+        QStringList kept;                  // key lines of the file before
+    };
+    const Start starts[] = {
+        {"no file", std::nullopt, {}},
+        {"a file without its section line", QByteArray("DATAPATH=/d\r\n"), {"DATAPATH=/d"}},
+    };
+    constexpr int kRounds = 6;
     constexpr int kWrites = 10;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        gwtest::WorkFolder folder;
-        const QString file = folder.file("GIGWRIGHT.INI");
-        Writers writers;
-        writers.add(file, "A", kWrites);
-        writers.add(file, "B", kWrites);
-        ASSERT_TRUE(writers.go());
-        writers.expectAllStored();
-        expectEveryKey(file, {"A", "B"}, kWrites);
-        EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
-    }
+    for (const Start& start : starts)
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(start.name) + ", round " + std::to_string(round));
+            gwtest::WorkFolder folder;
+            const QString file = folder.file("GIGWRIGHT.INI");
+            if (start.before)
+                writeAll(file, *start.before);
+            Writers writers;
+            writers.add(file, "A", kWrites);
+            writers.add(file, "B", kWrites);
+            ASSERT_TRUE(writers.go());
+            writers.expectAllStored();
+            expectEveryKey(file, {"A", "B"}, kWrites, start.kept);
+            EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+        }
 }
 
 namespace {
