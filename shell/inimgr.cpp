@@ -1,9 +1,12 @@
 #include "shell/inimgr.h"
 
 #include "shell/inifile.h"
+#include "shell/inilock.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace gw {
 
@@ -28,6 +31,33 @@ bool storableItem(const QString& item)
         if (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']'))
             return false;
     return true;
+}
+
+// Rewrites the settings file (a normalised name) under its write lock: the file is read as it is
+// now, change makes the new text from it and the new text replaces the file, so that no write of
+// another copy can come between the read and the replace and be lost. change gives back a null
+// string to leave the file alone. A missing file is written anew only with makeMissing. False when
+// the lock cannot be had in time, the file cannot be read (what cannot be read cannot be rewritten
+// without losing it) or the write fails.
+bool rewrite(const QString& name, bool makeMissing, const std::function<QString(const QString&)>& change)
+{
+    const ini::WriteLock lock(name);
+    if (!lock.held())
+        return false;
+    QString path = ini::findOnDisk(name);
+    QString text;
+    ini::Charset charset = ini::Charset::Utf8;
+    if (path.isEmpty()) {
+        if (!makeMissing)
+            return false;
+        path = name;
+    } else if (!ini::readText(path, &text, &charset)) {
+        return false;
+    }
+    const QString changed = change(text);
+    if (changed.isNull())
+        return true;
+    return ini::writeText(path, changed, charset);
 }
 
 } // namespace
@@ -70,16 +100,9 @@ int IniMgr::SetValue(const QVariant& section, const QVariant& key, const QVarian
     // A line break would split the value into lines of their own (a new key or section).
     if (hasLineBreak(v))
         return 0;
-    QString path = ini::findOnDisk(name);
-    QString text;
-    ini::Charset charset = ini::Charset::Utf8;
-    if (path.isEmpty()) {
-        // The current file has gone since it was registered: the write makes it anew.
-        path = name;
-    } else if (!ini::readText(path, &text, &charset)) {
-        return 0;  // what cannot be read cannot be rewritten without losing it
-    }
-    return ini::writeText(path, ini::writeValue(text, sec, k, v), charset) ? 1 : 0;
+    // A current file that has gone since it was registered is made anew by the write.
+    const bool written = rewrite(name, true, [&](const QString& text) { return ini::writeValue(text, sec, k, v); });
+    return written ? 1 : 0;
 }
 
 int IniMgr::SetIniFile(const QVariant& fileName)
@@ -128,25 +151,37 @@ void IniMgr::IniAdd(const QString& normalised)
         afiles.append(normalised);
     ccurinifile = normalised;
 
+    const QString sectionLine = sectionLineFor(normalised);
+    const auto lacksSectionLine = [&](const QString& text) { return !text.contains(sectionLine, Qt::CaseInsensitive); };
     const QString path = ini::findOnDisk(normalised);
     QString text;
     ini::Charset charset;
-    // A file that cannot be read is left alone: rewriting it would lose what it holds.
-    if (path.isEmpty() || !ini::readText(path, &text, &charset))
+    // A file that cannot be read is left alone: rewriting it would lose what it holds. A file that
+    // has its section line is only read, without taking the write lock.
+    if (path.isEmpty() || !ini::readText(path, &text, &charset) || !lacksSectionLine(text))
         return;
-    const QString sectionLine = sectionLineFor(normalised);
-    if (text.contains(sectionLine, Qt::CaseInsensitive))
-        return;
-    QString body = text;
-    while (body.startsWith(QLatin1Char(' ')) || body.startsWith(QLatin1Char('\t')))
-        body.remove(0, 1);
-    while (body.endsWith(QLatin1Char(' ')) || body.endsWith(QLatin1Char('\t')))
-        body.chop(1);
-    ini::writeText(path, sectionLine + QStringLiteral("\r\n") + body, charset);
+    // Another copy may add the line, or write keys, before this one has the lock: look again.
+    rewrite(normalised, false, [&](const QString& now) {
+        if (!lacksSectionLine(now))
+            return QString();
+        QString body = now;
+        while (body.startsWith(QLatin1Char(' ')) || body.startsWith(QLatin1Char('\t')))
+            body.remove(0, 1);
+        while (body.endsWith(QLatin1Char(' ')) || body.endsWith(QLatin1Char('\t')))
+            body.chop(1);
+        return sectionLine + QStringLiteral("\r\n") + body;
+    });
 }
 
 bool IniMgr::CreIni(const QString& normalised)
 {
+    // Under the write lock, so that of two copies starting together one creates the file and the
+    // other finds it made: both then have their settings file.
+    const ini::WriteLock lock(normalised);
+    if (!lock.held())
+        return false;
+    if (!ini::findOnDisk(normalised).isEmpty())
+        return true;
     return ini::createText(normalised, sectionLineFor(normalised) + QStringLiteral("\r\n"));
 }
 

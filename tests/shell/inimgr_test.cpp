@@ -1,14 +1,20 @@
+#include "shell/inilock.h"
 #include "shell/inimgr.h"
 #include "support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,4 +305,309 @@ TEST(IniMgr, UnreadableOrReadOnlyFileIsLeftAsItWas)
         EXPECT_EQ(readAll(file), c.before);
         EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
     }
+}
+
+namespace {
+
+QString helperPath()
+{
+    return gwtest::binDir() + QStringLiteral("/gw_inihelper");
+}
+
+// Copies of the program on one settings file, started together: each one writes keys of its own
+// (its prefix and a number) as fast as it can.
+class Writers {
+public:
+    void add(const QString& file, const QString& prefix, int count)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(helperPath(), {"write", file, prefix, QString::number(count)});
+        m_processes.push_back(std::move(p));
+    }
+    // Waits until every copy is up, then lets all of them go at once. False when one never came up.
+    bool go()
+    {
+        for (auto& p : m_processes) {
+            while (!p->canReadLine())
+                if (!p->waitForReadyRead(30000))
+                    return false;
+            if (p->readLine().trimmed() != "ready")
+                return false;
+        }
+        for (auto& p : m_processes)
+            p->write("go\n");
+        for (auto& p : m_processes)
+            p->waitForBytesWritten(5000);
+        return true;
+    }
+    // Waits for every copy; each must end normally having stored every write.
+    void expectAllStored()
+    {
+        for (auto& p : m_processes) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// The key lines of the file in their order, as KEY=value texts.
+QStringList keyLines(const QString& file)
+{
+    QStringList lines = QString::fromUtf8(readAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lines.removeAll(QStringLiteral("[GIGWRIGHT]"));
+    return lines;
+}
+
+// Checks that the file holds exactly the keys the writers wrote, each once with its own value,
+// besides the lines it had before.
+void expectEveryKey(const QString& file, const QStringList& prefixes, int count, const QStringList& before = {})
+{
+    const QByteArray bytes = readAll(file);
+    EXPECT_TRUE(bytes.startsWith("[GIGWRIGHT]\r\n"));
+    EXPECT_EQ(bytes.count("[GIGWRIGHT]"), 1);
+    QStringList lines = keyLines(file);
+    for (const QString& line : before)
+        EXPECT_EQ(lines.removeAll(line), 1) << line.toStdString();
+    EXPECT_EQ(lines.size(), prefixes.size() * count);
+    IniMgr reader(file, true);
+    int missing = 0;
+    for (const QString& prefix : prefixes)
+        for (int i = 0; i < count; ++i) {
+            const QString key = prefix + n(i);
+            const QString expected = prefix + "-value-" + n(i);
+            if (reader.GetValue("GIGWRIGHT", key) != expected || lines.count(key + "=" + expected) != 1)
+                ++missing;
+        }
+    EXPECT_EQ(missing, 0) << "of " << prefixes.size() * count << " keys";
+}
+
+} // namespace
+
+TEST(IniMgrCopies, TwoCopiesWritingAtOnceKeepEveryKey)
+{
+    constexpr int kWrites = 300;
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\n");
+    Writers writers;
+    writers.add(file, "A", kWrites);
+    writers.add(file, "B", kWrites);
+    ASSERT_TRUE(writers.go());
+    writers.expectAllStored();
+
+    expectEveryKey(file, {"A", "B"}, kWrites);
+    // New keys go to the end of the section, so the order of the lines is the order of the
+    // writes: the two copies really wrote at the same time when their keys alternate.
+    int changes = 0;
+    const QStringList lines = keyLines(file);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].front() != lines[i - 1].front())
+            ++changes;
+    EXPECT_GT(changes, 1);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrCopies, TwoCopiesStartingWithoutAFileBothStoreTheirWrites)
+{
+    // The two copies meet while one of them creates the file, or adds the section line to a file
+    // that lacks it; a few rounds make the meeting happen at different moments.
+    struct Start {
+        const char* name;
+        std::optional<QByteArray> before;  // nullopt: no file
+        QStringList kept;                  // key lines of the file before
+    };
+    const Start starts[] = {
+        {"no file", std::nullopt, {}},
+        {"a file without its section line", QByteArray("DATAPATH=/d\r\n"), {"DATAPATH=/d"}},
+    };
+    constexpr int kRounds = 6;
+    constexpr int kWrites = 10;
+    for (const Start& start : starts)
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(start.name) + ", round " + std::to_string(round));
+            gwtest::WorkFolder folder;
+            const QString file = folder.file("GIGWRIGHT.INI");
+            if (start.before)
+                writeAll(file, *start.before);
+            Writers writers;
+            writers.add(file, "A", kWrites);
+            writers.add(file, "B", kWrites);
+            ASSERT_TRUE(writers.go());
+            writers.expectAllStored();
+            expectEveryKey(file, {"A", "B"}, kWrites, start.kept);
+            EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+        }
+}
+
+namespace {
+
+// Shortens the lock wait of writes for one test.
+class LockWait {
+public:
+    explicit LockWait(std::chrono::milliseconds wait)
+        : m_before(gw::ini::lockWait())
+    {
+        gw::ini::setLockWait(wait);
+    }
+    ~LockWait() { gw::ini::setLockWait(m_before); }
+
+private:
+    std::chrono::milliseconds m_before;
+};
+
+// A second copy holding the write lock of a settings file.
+class Holder {
+public:
+    Holder(const QString& file, int ms) { m_process.start(helperPath(), {"hold", file, n(ms)}); }
+    ~Holder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool waitUntilHeld()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        return m_process.readLine().trimmed() == "held";
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// An exclusive open-file-description lock on the first byte of a file, as a write lock takes it.
+int lockFirstByte(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TEST(IniMgrLock, AWriteFailsWhenTheLockIsNotLetGoInTime)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    const QByteArray before("[GIGWRIGHT]\r\nA=1\r\n");
+    writeAll(file, before);
+    IniMgr ini("GIGWRIGHT.INI");
+    const LockWait wait(std::chrono::milliseconds(200));
+    {
+        const gw::ini::WriteLock other(ini.GetIniFile());
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(other.onSettingsFile());
+        EXPECT_TRUE(QFileInfo::exists(file + ".lock"));
+        // A second lock on the same file, even in this process, is another copy's.
+        EXPECT_FALSE(gw::ini::WriteLock(ini.GetIniFile()).held());
+
+        EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "2"), 0);
+        EXPECT_EQ(ini.SetValue("GIGWRIGHT", "B", "3"), 0);
+        // Reading needs no lock.
+        EXPECT_EQ(ini.GetValue("GIGWRIGHT", "A"), "1");
+        EXPECT_EQ(readAll(file), before);
+
+        // A missing file cannot be made while its lock is held either.
+        const gw::ini::WriteLock otherNew(folder.file("NEW.INI"));
+        ASSERT_TRUE(otherNew.held());
+        IniMgr late("new");
+        EXPECT_EQ(late.GetIniFile(), "");
+        EXPECT_FALSE(QFileInfo::exists(folder.file("NEW.INI")));
+    }
+    EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "2"), 1);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=2\r\n");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrLock, AWriteWaitsForAnotherCopyToLetGo)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\n");
+    IniMgr ini("GIGWRIGHT.INI");
+    Holder holder(file, 300);
+    ASSERT_TRUE(holder.waitUntilHeld());
+    ASSERT_TRUE(QFileInfo::exists(file + ".lock"));
+
+    EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "1"), 1);
+
+    ASSERT_TRUE(holder.process().waitForFinished(10000));
+    EXPECT_EQ(holder.process().exitCode(), 0);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=1\r\n");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrLock, ACopyKilledHoldingTheLockKeepsNobodyOut)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\n");
+    IniMgr ini("GIGWRIGHT.INI");
+    Holder holder(file, 60000);
+    ASSERT_TRUE(holder.waitUntilHeld());
+    holder.process().kill();
+    ASSERT_TRUE(holder.process().waitForFinished(10000));
+    // The killed copy could not remove its lock file; the system has released its lock.
+    ASSERT_TRUE(QFileInfo::exists(file + ".lock"));
+    const LockWait wait(std::chrono::milliseconds(1000));
+
+    EXPECT_EQ(ini.SetValue("GIGWRIGHT", "A", "1"), 1);
+
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=1\r\n");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
+}
+
+TEST(IniMgrLock, InAFolderThatTakesNoNewFilesTheSettingsFileItselfIsLocked)
+{
+    gwtest::WorkFolder folder;
+    const QString file = folder.file("GIGWRIGHT.INI");
+    writeAll(file, "[GIGWRIGHT]\r\nA=1\r\n");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                    | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const LockWait wait(std::chrono::milliseconds(200));
+
+    // 0 when all is well, otherwise the number of the check that failed.
+    const auto writes = [&](const char* value, int expected) {
+        return asOrdinaryUser(folder.path(), [&] {
+            IniMgr ini(file);
+            if (ini.GetIniFile() != file)
+                return 1;
+            if (ini.SetValue("GIGWRIGHT", "A", value) != expected)
+                return 2;
+            return 0;
+        });
+    };
+    // The file is rewritten in place, and no lock file could be made beside it.
+    EXPECT_EQ(writes("2", 1), 0);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=2\r\n");
+    // The lock is on the settings file: while somebody holds it, the write fails.
+    const int held = lockFirstByte(file);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(writes("3", 0), 0);
+    ::close(held);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=2\r\n");
+    EXPECT_EQ(writes("4", 1), 0);
+    EXPECT_EQ(readAll(file), "[GIGWRIGHT]\r\nA=4\r\n");
+
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"GIGWRIGHT.INI"});
 }
