@@ -29,10 +29,17 @@ bool waitFor(const std::function<bool()>& condition, int ms)
 
 TEST(Program, TerminationSignalsStoreGeometryAndEndWithoutLastPdfFolder)
 {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    // SIGINT is Ctrl+C in the terminal the program was started from.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         gwtest::WorkFolder work;
         QProcess program;
         program.setWorkingDirectory(work.path());
+        // The program keeps a signal it was started with ignored; whoever runs the tests may have
+        // had these ignored (a background job, nohup), so the program starts with the defaults.
+        program.setChildProcessModifier([] {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGHUP, SIG_DFL);
+        });
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(gwtest::binDir() + "/gigwright", {});
         ASSERT_TRUE(program.waitForStarted(10000));
