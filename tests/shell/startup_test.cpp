@@ -2,8 +2,10 @@
 #include "core/globals.h"
 #include "core/scripteddialogs.h"
 #include "core/windowregistry.h"
+#include "shell/frmsplash.h"
 #include "shell/inimgr.h"
 #include "shell/mainwindow.h"
+#include "shell/qtdialogs.h"
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -14,6 +16,7 @@
 #include "store/workspace.h"
 #include "support/workfolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +25,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -306,4 +310,60 @@ TEST(Startup, DatabaseFileThatIsNotADatabaseIsReportedAndLeftAlone)
     EXPECT_FALSE(databaseOpen());
     EXPECT_EQ(gwtest::readAll(work.file("Data/gigwright.db")), garbage);
     EXPECT_TRUE(end.ended);
+}
+
+TEST(Splash, StepsAsideWhileAModalBoxShowsAndComesBackAfterIt)
+{
+    QtDialogs dialogs;
+    frmSplash splash;
+    splash.show();
+    ASSERT_TRUE(splash.isVisible());
+
+    // A message box (closing by itself): the splash is hidden while its event loop runs.
+    bool visibleDuringBox = true;
+    QWidget* box = nullptr;
+    QTimer::singleShot(0, [&] {
+        box = QApplication::activeModalWidget();
+        visibleDuringBox = splash.isVisible();
+    });
+    EXPECT_EQ(dialogs.message({"Folder missing", "Error", MsgIcon::Stop, MsgButtons::Ok, 1, 300}), MsgResult::TimedOut);
+    EXPECT_TRUE(box) << "no box was shown";
+    EXPECT_FALSE(visibleDuringBox);
+    EXPECT_TRUE(splash.isVisible()) << "the splash comes back once the box has gone";
+
+    // A wait with Cancel: hidden while it lives, back once it is gone.
+    {
+        auto wait = dialogs.wait("Waiting for the database", "Please Wait");
+        EXPECT_FALSE(splash.isVisible());
+    }
+    EXPECT_TRUE(splash.isVisible());
+
+    // A box asked from inside another box: the splash stays away until the outer box has gone too.
+    bool visibleBetween = true;
+    bool visibleDuringInner = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { visibleDuringInner = splash.isVisible(); });
+        dialogs.message({"Inner", "Inner", MsgIcon::None, MsgButtons::Ok, 1, 200});
+        visibleBetween = splash.isVisible();
+    });
+    dialogs.message({"Outer", "Outer", MsgIcon::None, MsgButtons::Ok, 1, 600});
+    EXPECT_FALSE(visibleDuringInner);
+    EXPECT_FALSE(visibleBetween);
+    EXPECT_TRUE(splash.isVisible());
+}
+
+TEST(Splash, StaysForOrdinaryWindowsAndStaysHiddenWhenItWasNotShown)
+{
+    QtDialogs dialogs;
+    frmSplash splash;
+    splash.show();
+    // The main window is made visible while the splash is up (a window that is not modal).
+    MainWindow frame;
+    frame.show();
+    EXPECT_TRUE(splash.isVisible());
+
+    // A splash that was not up when a box showed is not brought up by the box's end.
+    splash.hide();
+    dialogs.message({"Note", "Note", MsgIcon::Information, MsgButtons::Ok, 1, 100});
+    EXPECT_FALSE(splash.isVisible());
 }
