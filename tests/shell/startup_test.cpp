@@ -4,6 +4,7 @@
 #include "core/windowregistry.h"
 #include "shell/frmsplash.h"
 #include "shell/inimgr.h"
+#include "shell/inistuff.h"
 #include "shell/mainwindow.h"
 #include "shell/qtdialogs.h"
 #include "shell/screenpos.h"
@@ -29,6 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace gw;
 
 namespace {
@@ -44,6 +50,34 @@ struct EndRecorder {
     ~EndRecorder() { setProgramEnd([](int code) { ADD_FAILURE() << "the program was ended with code " << code; }); }
     bool ended = false;
     int exitCode = -1;
+};
+
+// The tests run as root too, and root writes into any folder whatever its permissions: while this
+// lives, the thread's effective capabilities lack the permission overrides (they stay permitted,
+// so the destructor raises them again).
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_ok)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_ok = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_ok)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
 };
 
 QStringList tableNames()
@@ -366,4 +400,43 @@ TEST(Splash, StaysForOrdinaryWindowsAndStaysHiddenWhenItWasNotShown)
     splash.hide();
     dialogs.message({"Note", "Note", MsgIcon::Information, MsgButtons::Ok, 1, 100});
     EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(Startup, AWorkingFolderThatTakesNoFilesIsSaidInOneBoxAndNothingRuns)
+{
+    gwtest::WorkFolder work;
+    ScopedScriptedDialogs dialogs;
+    EndRecorder end;
+    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0555), 0);
+    bool started = true;
+    {
+        WithoutPermissionOverride asUser;
+        // What the file system answers, not what the permission bits promise.
+        QFile probe(work.file("probe"));
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder still takes files";
+        Startup startup;
+        startup.setSplashHold({});
+        started = startup.start();
+        EXPECT_FALSE(startup.mainWindow());
+    }
+    ::chmod(QFile::encodeName(work.path()).constData(), 0755);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    const MessageRequest box = dialogs->messages().front();
+    EXPECT_EQ(box.text, "Gigwright cannot write to " + work.path() + ": permission denied.");
+    EXPECT_EQ(box.title, "Gigwright Version 3.0");
+    EXPECT_EQ(box.icon, MsgIcon::Stop);
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+    // Nothing was tried: no settings, no folders, no error log, no end through the error handler.
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+    EXPECT_FALSE(end.ended);
+    EXPECT_FALSE(databaseOpen());
+}
+
+TEST(Startup, AWritableWorkingFolderLeavesNoTraceOfTheCheck)
+{
+    gwtest::WorkFolder work;
+    EXPECT_EQ(workingFolderWriteProblem(), "");
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
