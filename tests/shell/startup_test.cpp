@@ -188,6 +188,64 @@ TEST(Startup, ScreenposRestoreClampsOrMaximises)
     }
 }
 
+// The geometry a top-level window has when it is first shown: what the window system is given
+// when it creates and places the window.
+class GeometryAtShow : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !shown) {
+            const auto* w = static_cast<QWidget*>(watched);
+            shown = true;
+            pos = w->pos();
+            size = w->size();
+            maximised = w->isMaximized();
+        }
+        return false;
+    }
+    bool shown = false;
+    QPoint pos;
+    QSize size;
+    bool maximised = false;
+};
+
+TEST(Startup, ScreenposIsInPlaceWhenTheWindowShowsAndComesBackUnchanged)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    struct Case { QString value; QString stored; };
+    const Case cases[] = {
+        {"240,320,30,50", "240,320,30,50"},
+        {"500,640,0,0", "500,640,0,0"},
+        {QString("%1,300,-20,40").arg(screen.height() + 100), QString("%1,300,-20,40").arg(screen.height())},
+        {"0,0,0,0", "0,0,0,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QString saved;
+        {
+            MainWindow window;
+            GeometryAtShow atShow;
+            window.installEventFilter(&atShow);
+            applyScreenpos(&window, c.value);
+            ASSERT_TRUE(atShow.shown);
+            const QStringList n = c.stored.split(',');
+            if (c.stored == "0,0,0,0") {
+                EXPECT_TRUE(atShow.maximised);
+            } else {
+                // Placed before it was shown: the window system puts the frame's corner there.
+                EXPECT_EQ(atShow.pos, QPoint(n[2].toInt(), n[3].toInt()));
+                EXPECT_EQ(atShow.size, QSize(n[1].toInt(), n[0].toInt()));
+            }
+            saved = screenposValue(&window);
+            EXPECT_EQ(saved, c.stored);
+        }
+        // The next start restores what this one stored, and stores the same again.
+        MainWindow next;
+        applyScreenpos(&next, saved);
+        EXPECT_EQ(screenposValue(&next), saved);
+    }
+}
+
 TEST(Startup, NormalEndStoresGeometryAndLastPdfFolder)
 {
     gwtest::WorkFolder work;
