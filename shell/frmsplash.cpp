@@ -1,7 +1,8 @@
 #include "shell/frmsplash.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,7 +13,15 @@ namespace gw {
 
 namespace {
 constexpr int kFirstReleaseYear = 2026;
+
+bool isModalBox(const QObject* object, const QWidget* splash)
+{
+    if (!object->isWidgetType() || object == splash)
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget->isWindow() && widget->isModal();
 }
+} // namespace
 
 frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -51,6 +60,40 @@ frmSplash::frmSplash(QWidget* parent)
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    qApp->installEventFilter(this);
+}
+
+frmSplash::~frmSplash()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool frmSplash::modalBoxShown(const QWidget* skip) const
+{
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != skip && w->isVisible() && isModalBox(w, this))
+            return true;
+    }
+    return false;
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    // Both happen while the box's own code runs (its exec() or the start-up step after it), so the
+    // splash is out of the way before the box is drawn and back before start-up goes on.
+    if (event->type() == QEvent::Show && isModalBox(watched, this)) {
+        if (isVisible()) {
+            m_steppedAside = true;
+            hide();
+        }
+    } else if (event->type() == QEvent::Hide && m_steppedAside && isModalBox(watched, this)) {
+        if (!modalBoxShown(static_cast<QWidget*>(watched))) {
+            m_steppedAside = false;
+            show();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace gw

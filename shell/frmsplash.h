@@ -1,5 +1,7 @@
 #pragma once
-// The splash window: borderless, shown while the program starts.
+// The splash window: borderless, shown while the program starts. It stays on top of the other
+// windows, so while a modal box (a message, a file dialog, a wait) is up it steps aside: it hides
+// when the box shows and comes back when the last box has gone, should start-up go on.
 
 #include <QWidget>
 
@@ -9,6 +11,15 @@ class frmSplash : public QWidget {
     Q_OBJECT
 public:
     explicit frmSplash(QWidget* parent = nullptr);
+    ~frmSplash() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // True when another modal top-level window than skip is visible.
+    bool modalBoxShown(const QWidget* skip) const;
+    bool m_steppedAside = false;
 };
 
 } // namespace gw

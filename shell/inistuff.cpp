@@ -8,6 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace gw {
 
 namespace {
@@ -45,6 +51,34 @@ QString workingFolder()
     if (!w.endsWith(QLatin1Char('/')))
         w += QLatin1Char('/');
     return w;
+}
+
+QString workingFolderWriteProblem()
+{
+    const QByteArray probe = QFile::encodeName(QDir::currentPath()) + "/.gigwright-write-test-"
+                             + QByteArray::number(static_cast<qint64>(::getpid()));
+    int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left behind by an earlier copy of this process id that did not get to remove it.
+        ::unlink(probe.constData());
+        fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+        return {};
+    }
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("permission denied");
+    case EROFS: return QStringLiteral("the file system is read-only");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("the folder does not exist");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("the disk is full");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 QString findInWorkingFolder(const QString& name)

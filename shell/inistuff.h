@@ -17,6 +17,11 @@ bool check_config();
 // The working folder with a trailing separator.
 QString workingFolder();
 
+// Why nothing can be written to the working folder, in a few words ("" when a file can be made
+// there). The file system is asked by making and removing a file, so a read-only mount, a full
+// disk or a missing folder are found as well as missing permissions.
+QString workingFolderWriteProblem();
+
 // A file of the working folder found whatever the case of its name on disk ("" when none).
 QString findInWorkingFolder(const QString& name);
 

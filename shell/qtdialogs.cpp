@@ -46,7 +46,11 @@ QWidget* ownerWindow()
 {
     if (QWidget* w = QApplication::activeModalWidget())
         return w;
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    // The splash hides while a box shows: a box it owned would hang on a hidden window.
+    if (active && active->windowType() == Qt::SplashScreen)
+        return nullptr;
+    return active;
 }
 
 class ProgressWait : public Wait {

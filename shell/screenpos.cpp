@@ -52,13 +52,19 @@ void applyScreenpos(QWidget* window, const QString& value)
         window->showMaximized();
         return;
     }
-    window->showNormal();
+    // Size and place first, show after: a top-level window placed before it is shown has its
+    // frame's outer corner put there, the corner SCREENPOS stores. Placed once it is shown, before
+    // the window manager has framed it, its inner corner would land there instead and the window
+    // would creep up by its title bar's height on every start.
+    window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     window->resize(width, height);
     window->move(left, top);
+    window->showNormal();
 }
 
 QString screenposValue(const QWidget* window)
 {
+    // The frame's outer corner (pos) and the inner size: what applyScreenpos gives back.
     if (window->isMaximized())
         return QStringLiteral("0,0,0,0");
     return QStringLiteral("%1,%2,%3,%4").arg(window->height()).arg(window->width()).arg(window->x()).arg(window->y());

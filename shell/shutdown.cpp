@@ -110,8 +110,15 @@ void installTerminationSignals()
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        // A signal the program was started with ignored stays ignored: nohup ignores SIGHUP, and a
+        // shell ignores SIGINT for the programs it starts in the background, so that Ctrl+C in the
+        // terminal does not end them.
+        struct sigaction previous {};
+        if (sig != SIGTERM && sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        sigaction(sig, &action, nullptr);
+    }
 }
 
 } // namespace gw

@@ -1,6 +1,6 @@
 #pragma once
 // The two ways the program ends besides its normal end after the event loop: the shutdown hook
-// (the frame closed, the desktop session ending, SIGTERM or SIGHUP), which stores the window's
+// (the frame closed, the desktop session ending, SIGTERM, SIGHUP or SIGINT), which stores the window's
 // geometry, rolls back and reverts all pending work and ends at once; and closing every window.
 
 #include <functional>
@@ -20,7 +20,7 @@ void gwonshutdown();
 // Closes every open window, one at a time, each with its own close handling.
 void closeallforms();
 
-// SIGTERM and SIGHUP run the shutdown hook from the event loop.
+// SIGTERM, SIGHUP and SIGINT (Ctrl+C) run the shutdown hook from the event loop.
 void installTerminationSignals();
 
 } // namespace gw

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QMdiArea>
@@ -71,6 +72,19 @@ void openTheDatabase()
         raiseError(GW_ERROR_INFO(err::ProgramError, error, QStringLiteral("OPEN DATABASE gigwright SHARED")));
     // The expected structure lies beside the data for the structure check.
     installMetadataFiles(g().datapath);
+}
+
+// Settings, logs, the error log table and the default folders all live in the working folder: a
+// folder that takes no files is said in words at once, instead of failing step after step.
+bool workingFolderWritable()
+{
+    const QString problem = workingFolderWriteProblem();
+    if (problem.isEmpty())
+        return true;
+    messagebox(QStringLiteral("Gigwright cannot write to ") + QDir::currentPath() + QStringLiteral(": ") + problem
+                   + QStringLiteral("."),
+               g().gcappname, MsgIcon::Stop, MsgButtons::Ok);
+    return false;
 }
 
 void buildMenu(MainWindow* window)
@@ -136,13 +150,15 @@ Startup::~Startup()
     delete m_main;
 }
 
-void Startup::start(const QString& firstWindow)
+bool Startup::start(const QString& firstWindow)
 {
     resetGlobals();
     auto& gl = g();
     const QString windowName = firstWindow.trimmed().isEmpty() ? kDefaultWindow : firstWindow.trimmed();
 
     gl.gcappname = QString::fromLatin1(kAppName);
+    if (!workingFolderWritable())
+        return false;
     m_main = new MainWindow;
     m_main->setWindowTitle(gl.gcappname);
     setMainWindow(m_main);
@@ -182,6 +198,7 @@ void Startup::start(const QString& firstWindow)
     m_main->statusBar()->clearMessage();
     splash.reset();
     openFirstWindow(m_main, windowName);
+    return true;
 }
 
 void Startup::normalEnd()
@@ -203,7 +220,8 @@ void Startup::normalEnd()
 int Startup::run(const QString& firstWindow)
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    start(firstWindow);
+    if (!start(firstWindow))
+        return 1;
     const int code = QApplication::exec();
     normalEnd();
     return code;

@@ -38,7 +38,9 @@ public:
     void setMenuExtension(std::function<void(QMenuBar*)> extend) { m_extendMenu = std::move(extend); }
 
     // Everything up to the event loop; the first window opened by name (default frmsetlist).
-    void start(const QString& firstWindow = {});
+    // False when the program cannot run at all (a working folder it cannot write to): the user
+    // was told, nothing was made, and the program ends without its event loop.
+    bool start(const QString& firstWindow = {});
     // After the event loop: geometry and last PDF folder stored, everything released.
     void normalEnd();
     // start(), the event loop, normalEnd(); the program's exit code.

@@ -13,7 +13,7 @@ namespace {
 int compareKeys(const QByteArray& a, const QByteArray& b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    const int c = n ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
+    const int c = n > 0 ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
     if (c != 0)
         return c;
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);

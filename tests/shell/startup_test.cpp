@@ -2,8 +2,11 @@
 #include "core/globals.h"
 #include "core/scripteddialogs.h"
 #include "core/windowregistry.h"
+#include "shell/frmsplash.h"
 #include "shell/inimgr.h"
+#include "shell/inistuff.h"
 #include "shell/mainwindow.h"
+#include "shell/qtdialogs.h"
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -14,6 +17,7 @@
 #include "store/workspace.h"
 #include "support/workfolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,8 +26,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace gw;
 
@@ -40,6 +50,34 @@ struct EndRecorder {
     ~EndRecorder() { setProgramEnd([](int code) { ADD_FAILURE() << "the program was ended with code " << code; }); }
     bool ended = false;
     int exitCode = -1;
+};
+
+// The tests run as root too, and root writes into any folder whatever its permissions: while this
+// lives, the thread's effective capabilities lack the permission overrides (they stay permitted,
+// so the destructor raises them again).
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_ok)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_ok = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_ok)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
 };
 
 QStringList tableNames()
@@ -147,6 +185,64 @@ TEST(Startup, ScreenposRestoreClampsOrMaximises)
         } else {
             EXPECT_EQ(screenposValue(&window), "0,0,0,0");
         }
+    }
+}
+
+// The geometry a top-level window has when it is first shown: what the window system is given
+// when it creates and places the window.
+class GeometryAtShow : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !shown) {
+            const auto* w = static_cast<QWidget*>(watched);
+            shown = true;
+            pos = w->pos();
+            size = w->size();
+            maximised = w->isMaximized();
+        }
+        return false;
+    }
+    bool shown = false;
+    QPoint pos;
+    QSize size;
+    bool maximised = false;
+};
+
+TEST(Startup, ScreenposIsInPlaceWhenTheWindowShowsAndComesBackUnchanged)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    struct Case { QString value; QString stored; };
+    const Case cases[] = {
+        {"240,320,30,50", "240,320,30,50"},
+        {"500,640,0,0", "500,640,0,0"},
+        {QString("%1,300,-20,40").arg(screen.height() + 100), QString("%1,300,-20,40").arg(screen.height())},
+        {"0,0,0,0", "0,0,0,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QString saved;
+        {
+            MainWindow window;
+            GeometryAtShow atShow;
+            window.installEventFilter(&atShow);
+            applyScreenpos(&window, c.value);
+            ASSERT_TRUE(atShow.shown);
+            const QStringList n = c.stored.split(',');
+            if (c.stored == "0,0,0,0") {
+                EXPECT_TRUE(atShow.maximised);
+            } else {
+                // Placed before it was shown: the window system puts the frame's corner there.
+                EXPECT_EQ(atShow.pos, QPoint(n[2].toInt(), n[3].toInt()));
+                EXPECT_EQ(atShow.size, QSize(n[1].toInt(), n[0].toInt()));
+            }
+            saved = screenposValue(&window);
+            EXPECT_EQ(saved, c.stored);
+        }
+        // The next start restores what this one stored, and stores the same again.
+        MainWindow next;
+        applyScreenpos(&next, saved);
+        EXPECT_EQ(screenposValue(&next), saved);
     }
 }
 
@@ -306,4 +402,99 @@ TEST(Startup, DatabaseFileThatIsNotADatabaseIsReportedAndLeftAlone)
     EXPECT_FALSE(databaseOpen());
     EXPECT_EQ(gwtest::readAll(work.file("Data/gigwright.db")), garbage);
     EXPECT_TRUE(end.ended);
+}
+
+TEST(Splash, StepsAsideWhileAModalBoxShowsAndComesBackAfterIt)
+{
+    QtDialogs dialogs;
+    frmSplash splash;
+    splash.show();
+    ASSERT_TRUE(splash.isVisible());
+
+    // A message box (closing by itself): the splash is hidden while its event loop runs.
+    bool visibleDuringBox = true;
+    QWidget* box = nullptr;
+    QTimer::singleShot(0, [&] {
+        box = QApplication::activeModalWidget();
+        visibleDuringBox = splash.isVisible();
+    });
+    EXPECT_EQ(dialogs.message({"Folder missing", "Error", MsgIcon::Stop, MsgButtons::Ok, 1, 300}), MsgResult::TimedOut);
+    EXPECT_TRUE(box) << "no box was shown";
+    EXPECT_FALSE(visibleDuringBox);
+    EXPECT_TRUE(splash.isVisible()) << "the splash comes back once the box has gone";
+
+    // A wait with Cancel: hidden while it lives, back once it is gone.
+    {
+        auto wait = dialogs.wait("Waiting for the database", "Please Wait");
+        EXPECT_FALSE(splash.isVisible());
+    }
+    EXPECT_TRUE(splash.isVisible());
+
+    // A box asked from inside another box: the splash stays away until the outer box has gone too.
+    bool visibleBetween = true;
+    bool visibleDuringInner = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { visibleDuringInner = splash.isVisible(); });
+        dialogs.message({"Inner", "Inner", MsgIcon::None, MsgButtons::Ok, 1, 200});
+        visibleBetween = splash.isVisible();
+    });
+    dialogs.message({"Outer", "Outer", MsgIcon::None, MsgButtons::Ok, 1, 600});
+    EXPECT_FALSE(visibleDuringInner);
+    EXPECT_FALSE(visibleBetween);
+    EXPECT_TRUE(splash.isVisible());
+}
+
+TEST(Splash, StaysForOrdinaryWindowsAndStaysHiddenWhenItWasNotShown)
+{
+    QtDialogs dialogs;
+    frmSplash splash;
+    splash.show();
+    // The main window is made visible while the splash is up (a window that is not modal).
+    MainWindow frame;
+    frame.show();
+    EXPECT_TRUE(splash.isVisible());
+
+    // A splash that was not up when a box showed is not brought up by the box's end.
+    splash.hide();
+    dialogs.message({"Note", "Note", MsgIcon::Information, MsgButtons::Ok, 1, 100});
+    EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(Startup, AWorkingFolderThatTakesNoFilesIsSaidInOneBoxAndNothingRuns)
+{
+    gwtest::WorkFolder work;
+    ScopedScriptedDialogs dialogs;
+    EndRecorder end;
+    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0555), 0);
+    bool started = true;
+    {
+        WithoutPermissionOverride asUser;
+        // What the file system answers, not what the permission bits promise.
+        QFile probe(work.file("probe"));
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder still takes files";
+        Startup startup;
+        startup.setSplashHold({});
+        started = startup.start();
+        EXPECT_FALSE(startup.mainWindow());
+    }
+    ::chmod(QFile::encodeName(work.path()).constData(), 0755);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    const MessageRequest box = dialogs->messages().front();
+    EXPECT_EQ(box.text, "Gigwright cannot write to " + work.path() + ": permission denied.");
+    EXPECT_EQ(box.title, "Gigwright Version 3.0");
+    EXPECT_EQ(box.icon, MsgIcon::Stop);
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+    // Nothing was tried: no settings, no folders, no error log, no end through the error handler.
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+    EXPECT_FALSE(end.ended);
+    EXPECT_FALSE(databaseOpen());
+}
+
+TEST(Startup, AWritableWorkingFolderLeavesNoTraceOfTheCheck)
+{
+    gwtest::WorkFolder work;
+    EXPECT_EQ(workingFolderWriteProblem(), "");
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
