@@ -128,7 +128,7 @@ TEST(StartupDatabase, WithoutTheRepairProgramStartUpStopsCleanly)
 
     f.startup.start();
 
-    EXPECT_EQ(f.titles(), QStringList({"Corrupt Table Detected", "Repair Not Possible"}));
+    ASSERT_EQ(f.titles(), QStringList({"Corrupt Table Detected", "Repair Not Possible"}));
     EXPECT_TRUE(f.dialogs->messages()[1].text.startsWith("The repair program tablemend is not installed, so "
                                                          + f.databaseFile() + " was not repaired."));
     EXPECT_EQ(f.ends, std::vector<int>{1});

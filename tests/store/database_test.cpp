@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -353,4 +354,60 @@ TEST(DatabaseOpen, StatementResultsOfADamagedDatabaseNameTheFile)
     const SqlResult r = SqlResult::from(malformed);
     EXPECT_EQ(r.errorNumber, err::TableCorrupt);
     EXPECT_TRUE(r.error.startsWith("Table '" + nativeFull(databasePath()) + "' has become corrupted: ")) << r.error;
+}
+
+TEST(DatabaseOpen, AccessTheFileSystemRefusesIsToldClearly)
+{
+    // The probe runs as an ordinary user (as "nobody" when the tests run as root, who is refused
+    // nothing), in a data folder made by this process.
+    gwtest::WorkFolder folder;
+    folder.makeFolders();
+    QString error;
+    ASSERT_TRUE(openDatabase(databasePath(), &error)) << error;
+    ASSERT_TRUE(ensureSchema(&error)) << error;
+    closeDatabase();
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                     | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), all));
+    const auto folderOpen = all | QFile::WriteGroup | QFile::WriteOther;
+    const auto folderShut = all;  // nobody else may create files in it
+    const auto fileOpen = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                          | QFile::ReadOther | QFile::WriteOther;
+    const auto fileShut = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QString data = QDir::toNativeSeparators(g().datapath);
+    struct Case {
+        const char* name;
+        QFile::Permissions folder;
+        QFile::Permissions file;
+        int exitCode;
+        QString kind;
+        QString said;  // the journal mode after a success, the cause after a failure
+    };
+    const Case cases[] = {
+        {"the folder and the file may be changed", folderOpen, fileOpen, 0, "0", "wal"},
+        {"the folder refuses new files", folderShut, fileOpen, 1, "3",
+         "Its folder " + data + " does not let Gigwright create files, and Gigwright keeps its working files "
+         "(gigwright.db-wal and gigwright.db-shm) beside the database. Ask whoever looks after this computer to let "
+         "you change that folder, then start Gigwright again."},
+        {"the file may only be read", folderOpen, fileShut, 1, "3",
+         "You are not allowed to read and change this file. Ask whoever looks after this computer to give you read "
+         "and write access to it, then start Gigwright again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(g().datapath, c.folder));
+        ASSERT_TRUE(QFile::setPermissions(databasePath(), c.file));
+        QProcess probe;
+        probe.start(gwtest::binDir() + "/open_probe", {databasePath()});
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        const QStringList lines = QString::fromLocal8Bit(probe.readAllStandardOutput()).split('\n');
+        EXPECT_EQ(probe.exitCode(), c.exitCode) << probe.readAllStandardError().toStdString();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0], c.kind);
+        EXPECT_EQ(lines[1], c.said);
+        EXPECT_FALSE(QFile::exists(databasePath() + "-wal"));
+        EXPECT_FALSE(QFile::exists(databasePath() + "-shm"));
+    }
+    QFile::setPermissions(g().datapath, folderOpen);
+    QFile::setPermissions(databasePath(), fileOpen);
 }
