@@ -137,6 +137,20 @@ bool openDatabase(const QString& file, QString* error)
         if (answer != QLatin1String(s.answer))
             return fail(refusedSetting(path, name, QString::fromLatin1(s.value).toLower(), answer));
     }
+    // A new, empty file is written only at its first change, and until then neither holds its
+    // journal mode nor has met the disk: write its first page now (the header's user version, 0
+    // as it was), so that a full disk or a refused mode shows here and every other connection
+    // finds the mode in the file.
+    if (!answerOf(db, QStringLiteral("PRAGMA page_count"), &answer, &failure))
+        return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
+    if (answer == QLatin1String("0")) {
+        if (!answerOf(db, QStringLiteral("PRAGMA user_version = 0"), &answer, &failure)
+            || !answerOf(db, QStringLiteral("PRAGMA journal_mode"), &answer, &failure))
+            return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
+        const QString wanted = writeAheadLog ? QStringLiteral("wal") : QStringLiteral("delete");
+        if (answer != wanted)
+            return fail(refusedSetting(path, QStringLiteral("journal_mode"), wanted, answer));
+    }
     state().onNetwork = network;
     return true;
 }

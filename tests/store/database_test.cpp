@@ -97,6 +97,11 @@ TEST(DatabaseOpen, FreshDataFolderRunsWithTheWriteAheadLog)
     EXPECT_EQ(answer(database(), "PRAGMA foreign_keys"), "0");
     EXPECT_EQ(answer(database(), "PRAGMA recursive_triggers"), "1");
     EXPECT_EQ(answer(database(), "PRAGMA busy_timeout"), "2000");
+    {
+        // The new file holds its mode from the start, before anything is stored in it.
+        SecondConnection other(databasePath());
+        EXPECT_EQ(answer(other.db(), "PRAGMA journal_mode"), "wal");
+    }
     ASSERT_TRUE(ensureSchema(&error)) << error;
     EXPECT_TRUE(QFile::exists(databasePath() + "-wal"));
     {
@@ -206,6 +211,9 @@ TEST(DatabaseOpen, FailuresAreToldApartAndNameTheFile)
              spoilPage(f, 1, 4096, 100);  // the schema's page after the file header
          },
          OpenProblem::Damaged, 11, [] { return QString("The file has become corrupted."); }},
+        // A device that takes no byte: what a full disk answers to every write.
+        {"a full disk", [](const QString& f) { ASSERT_TRUE(QFile::link("/dev/full", f)); }, OpenProblem::CannotOpen, 13,
+         [] { return QString("The disk is full. Make some room on it, then start Gigwright again."); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +221,8 @@ TEST(DatabaseOpen, FailuresAreToldApartAndNameTheFile)
         folder.makeFolders();
         const QString file = databasePath();
         c.setUp(file);
-        const QByteArray before = gwtest::readAll(file);
+        const bool device = QFileInfo(file).isSymLink();
+        const QByteArray before = device ? QByteArray() : gwtest::readAll(file);
         QString error;
         EXPECT_FALSE(openDatabase(file, &error));
         EXPECT_FALSE(databaseOpen());
@@ -225,7 +234,9 @@ TEST(DatabaseOpen, FailuresAreToldApartAndNameTheFile)
         EXPECT_TRUE(f.cause.startsWith(causeStart)) << f.cause;
         EXPECT_TRUE(error.startsWith(f.cause)) << error;
         // Nothing changed on disk.
-        EXPECT_EQ(gwtest::readAll(file), before);
+        if (!device) {
+            EXPECT_EQ(gwtest::readAll(file), before);
+        }
         EXPECT_FALSE(QFile::exists(file + "-wal"));
         EXPECT_FALSE(QFile::exists(file + "-journal"));
 
