@@ -7,6 +7,8 @@
 #include "core/rifailurelog.h"
 #include "shell/errortexts.h"
 #include "shell/tablerepair.h"
+#include "store/database.h"
+#include "store/enginefailure.h"
 #include "store/shellexec.h"
 #include "store/validatedb.h"
 
@@ -141,7 +143,11 @@ ErrorAction closeAfterMessage()
 
 ErrorAction corruptTable(const ErrorInfo& info, const QString& modules)
 {
-    const QString file = info.file.isEmpty() ? quotedFileName(info.message) : info.file;
+    QString file = info.file.isEmpty() ? quotedFileName(info.message) : info.file;
+    // Every table of the program lives in its one database file: a damaged table that names no
+    // file is that file's.
+    if (file.isEmpty() && databaseOpen())
+        file = storeDatabaseFile();
     if (file.isEmpty())
         return programError(modules);
     const MsgResult answer = messagebox(repairQuestion(file, info.engineCode), QStringLiteral("Corrupt Table Detected"),

@@ -9,7 +9,11 @@
 #include "store/enginefailure.h"
 #include "store/errorlogstorage.h"
 #include "store/openfailure.h"
+#include "store/buffering.h"
+#include "store/cursor.h"
 #include "store/schema.h"
+#include "store/tableaccess.h"
+#include "store/workspace.h"
 #include "store/shellexec.h"
 #include "support/workfolder.h"
 
@@ -415,6 +419,52 @@ TEST_F(ErrorHandlerTest, ARepairedProgramDatabaseIsOpenedAgain)
         QFile::remove(folder.file("Data/gigwright20151221140509.db"));
         QFile::remove(file);
     }
+}
+
+TEST_F(ErrorHandlerTest, CorruptionMetByASaveOffersTheRepairOfTheDatabase)
+{
+    const QString file = databasePath();
+    QString error;
+    ASSERT_TRUE(openDatabase(file, &error)) << error.toStdString();
+    ASSERT_TRUE(ensureSchema(&error)) << error.toStdString();
+    {
+        QSqlQuery q(database());
+        ASSERT_TRUE(q.exec("BEGIN"));
+        for (int i = 1; i <= 400; ++i)
+            ASSERT_TRUE(q.exec(QString("INSERT INTO tblSongs (pksongid, songtitle) VALUES (%1, 'Song number %1 with a "
+                                       "title long enough to fill the pages of the table')")
+                                   .arg(i)));
+        ASSERT_TRUE(q.exec("COMMIT"));
+    }
+    // The table's own pages are damaged; the song list is still read through its covering index.
+    const qint64 root = answerOf("SELECT rootpage FROM sqlite_master WHERE name = 'tblSongs'").toLongLong();
+    closeDatabase();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * 4096));
+        f.write(QByteArray(4096, char(0xA5)));
+    }
+    ASSERT_TRUE(openDatabase(file, &error)) << error.toStdString();
+    Workspace ws;
+    ASSERT_TRUE(usetable(ws, "tblSongs"));
+    setbuff(ws, 5, "tblSongs");
+    Cursor* songs = ws.cursor("tblSongs");
+    ASSERT_NE(songs, nullptr);
+    songs->first();
+    ASSERT_TRUE(songs->setValue("songtitle", "A new title"));
+    ASSERT_TRUE(dialogs->messages().empty());
+    // No repair: then the program error's two questions.
+    dialogs->answer(MsgResult::No).answer(MsgResult::No).answer(MsgResult::No);
+
+    zorvupdate(ws, 0, false, "tblSongs");
+
+    const auto shown = dialogs->messages();
+    ASSERT_GE(shown.size(), 1u);
+    expectMessage(shown[0], "The file " + file + " has become corrupted--do you want the system to repair it?",
+                  "Corrupt Table Detected", MsgIcon::Question, MsgButtons::YesNo);
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].number, 2091);
 }
 
 TEST_F(ErrorHandlerTest, ARepairThatDoesNotMendTheDatabaseSaysSoAndEnds)
