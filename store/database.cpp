@@ -74,6 +74,54 @@ struct Setting {
     const char* answer;  // what reading the setting back must give
 };
 
+// Makes the connection's settings and checks the engine's answer to each; problem None when the
+// database is ready for use.
+OpenFailure prepareConnection(QSqlDatabase db, const QString& path, bool writeAheadLog)
+{
+    QString answer;
+    QSqlError failure;
+    const auto engineFailure = [&] {
+        return openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog);
+    };
+    // Another process may be writing the file at this moment: wait for it as every statement does.
+    if (!answerOf(db, QStringLiteral("PRAGMA busy_timeout = 2000"), &answer, &failure))
+        return engineFailure();
+    // A file that is not a database, or whose schema is damaged, opens but fails its first read.
+    if (!answerOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &answer, &failure))
+        return engineFailure();
+
+    const Setting settings[] = {
+        {"journal_mode", writeAheadLog ? "WAL" : "DELETE", writeAheadLog ? "wal" : "delete"},
+        {"synchronous", "FULL", "2"},
+        {"foreign_keys", "OFF", "0"},  // delete rules are triggers
+        {"recursive_triggers", "ON", "1"},
+    };
+    for (const Setting& s : settings) {
+        const QString name = QString::fromLatin1(s.name);
+        if (!answerOf(db, QStringLiteral("PRAGMA %1 = %2").arg(name, QLatin1String(s.value)), &answer, &failure)
+            || !answerOf(db, QStringLiteral("PRAGMA %1").arg(name), &answer, &failure))
+            return engineFailure();
+        if (answer != QLatin1String(s.answer))
+            return refusedSetting(path, name, QString::fromLatin1(s.value).toLower(), answer);
+    }
+
+    // A new, empty file is written only at its first change, and until then neither holds its
+    // journal mode nor has met the disk: write its first page now (the header's user version, 0
+    // as it was), so that a full disk or a refused mode shows here and every other connection
+    // finds the mode in the file.
+    if (!answerOf(db, QStringLiteral("PRAGMA page_count"), &answer, &failure))
+        return engineFailure();
+    if (answer == QLatin1String("0")) {
+        if (!answerOf(db, QStringLiteral("PRAGMA user_version = 0"), &answer, &failure)
+            || !answerOf(db, QStringLiteral("PRAGMA journal_mode"), &answer, &failure))
+            return engineFailure();
+        const QString wanted = QString::fromLatin1(settings[0].answer);
+        if (answer != wanted)
+            return refusedSetting(path, QStringLiteral("journal_mode"), wanted, answer);
+    }
+    return {};
+}
+
 } // namespace
 
 QString databasePath()
@@ -108,49 +156,12 @@ bool openDatabase(const QString& file, QString* error)
     state().onNetwork = false;
     if (const OpenFailure f = checkBeforeOpen(path, writeAheadLog); f.failed())
         return fail(f);
-
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(path);
     if (!db.open())
         return fail(openFailureFor(path, engineCode(db.lastError()), engineText(db.lastError()), writeAheadLog));
-
-    QString answer;
-    QSqlError failure;
-    // Another process may be writing the file at this moment: wait for it as every statement does.
-    if (!answerOf(db, QStringLiteral("PRAGMA busy_timeout = 2000"), &answer, &failure))
-        return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
-    // A file that is not a database, or whose schema is damaged, opens but fails its first read.
-    if (!answerOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &answer, &failure))
-        return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
-
-    const Setting settings[] = {
-        {"journal_mode", writeAheadLog ? "WAL" : "DELETE", writeAheadLog ? "wal" : "delete"},
-        {"synchronous", "FULL", "2"},
-        {"foreign_keys", "OFF", "0"},  // delete rules are triggers
-        {"recursive_triggers", "ON", "1"},
-    };
-    for (const Setting& s : settings) {
-        const QString name = QString::fromLatin1(s.name);
-        if (!answerOf(db, QStringLiteral("PRAGMA %1 = %2").arg(name, QLatin1String(s.value)), &answer, &failure)
-            || !answerOf(db, QStringLiteral("PRAGMA %1").arg(name), &answer, &failure))
-            return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
-        if (answer != QLatin1String(s.answer))
-            return fail(refusedSetting(path, name, QString::fromLatin1(s.value).toLower(), answer));
-    }
-    // A new, empty file is written only at its first change, and until then neither holds its
-    // journal mode nor has met the disk: write its first page now (the header's user version, 0
-    // as it was), so that a full disk or a refused mode shows here and every other connection
-    // finds the mode in the file.
-    if (!answerOf(db, QStringLiteral("PRAGMA page_count"), &answer, &failure))
-        return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
-    if (answer == QLatin1String("0")) {
-        if (!answerOf(db, QStringLiteral("PRAGMA user_version = 0"), &answer, &failure)
-            || !answerOf(db, QStringLiteral("PRAGMA journal_mode"), &answer, &failure))
-            return fail(openFailureFor(path, engineCode(failure), engineText(failure), writeAheadLog));
-        const QString wanted = writeAheadLog ? QStringLiteral("wal") : QStringLiteral("delete");
-        if (answer != wanted)
-            return fail(refusedSetting(path, QStringLiteral("journal_mode"), wanted, answer));
-    }
+    if (const OpenFailure f = prepareConnection(db, path, writeAheadLog); f.failed())
+        return fail(f);
     state().onNetwork = network;
     return true;
 }
