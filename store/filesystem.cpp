@@ -21,6 +21,7 @@ constexpr unsigned long kCoda = 0x73757245;
 constexpr unsigned long kNcp = 0x564C;         // NetWare
 constexpr unsigned long kCeph = 0x00C36400;
 constexpr unsigned long kV9fs = 0x01021997;    // 9P: folders shared from a host into a virtual machine
+constexpr unsigned long kFuse = 0x65735546;
 
 std::function<bool(const QString&)>& probe()
 {
@@ -42,7 +43,65 @@ QString existingFolderOf(const QString& path)
     return dir.absolutePath();
 }
 
+// A mount point as the mount table writes it: blanks, tabs, line breaks and backslashes octal.
+QString unescapedMountPoint(const QByteArray& field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return QFile::decodeName(out);
+}
+
+bool holds(const QString& mountPoint, const QString& folder)
+{
+    if (mountPoint == QLatin1String("/"))
+        return true;
+    return folder == mountPoint || folder.startsWith(mountPoint + QLatin1Char('/'));
+}
+
 } // namespace
+
+bool isNetworkFuseType(const QString& mountType)
+{
+    static const QStringList kNetwork{
+        QStringLiteral("fuse.sshfs"),    QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.rclone"),
+        QStringLiteral("fuse.s3fs"),     QStringLiteral("fuse.gcsfuse"),   QStringLiteral("fuse.davfs"),
+        QStringLiteral("fuse.smbnetfs"), QStringLiteral("fuse.curlftpfs"), QStringLiteral("fuse.cephfs"),
+        QStringLiteral("fuse.ceph-fuse"), QStringLiteral("fuse.moosefs"),  QStringLiteral("fuse.lizardfs"),
+        QStringLiteral("fuse.juicefs"),  QStringLiteral("fuse.goofys"),    QStringLiteral("fuse.blobfuse"),
+        QStringLiteral("fuse.gvfsd-fuse"),
+    };
+    return kNetwork.contains(mountType.toLower());
+}
+
+QString mountTypeOf(const QString& folder, const QByteArray& mountinfo)
+{
+    QString best;
+    QString type;
+    for (const QByteArray& line : mountinfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields] - type source options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 5 || dash < 5 || dash + 1 >= fields.size())
+            continue;
+        const QString mountPoint = unescapedMountPoint(fields[4]);
+        if (holds(mountPoint, folder) && mountPoint.size() >= best.size()) {
+            best = mountPoint;
+            type = QString::fromLatin1(fields[dash + 1]);
+        }
+    }
+    return type;
+}
 
 bool isNetworkFileSystemType(unsigned long fsType)
 {
@@ -70,7 +129,14 @@ bool onNetworkFileSystem(const QString& path)
     struct statfs answer {};
     if (::statfs(QFile::encodeName(folder).constData(), &answer) != 0)
         return false;
-    return isNetworkFileSystemType(static_cast<unsigned long>(answer.f_type));
+    const auto type = static_cast<unsigned long>(answer.f_type);
+    if ((type & 0xFFFFFFFFul) == kFuse) {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        return isNetworkFuseType(mountTypeOf(QFileInfo(folder).canonicalFilePath(), table.readAll()));
+    }
+    return isNetworkFileSystemType(type);
 }
 
 void setNetworkFileSystemProbe(std::function<bool(const QString&)> p)

@@ -10,8 +10,17 @@
 namespace gw {
 
 // True for the statfs(2) f_type of a file system whose files are served by another computer
-// (NFS, SMB/CIFS, AFS, Coda, NCP, Ceph, 9P).
+// (NFS, SMB/CIFS, AFS, Coda, NCP, Ceph, 9P). FUSE mounts are told apart through the mount table.
 bool isNetworkFileSystemType(unsigned long fsType);
+
+// FUSE file systems all answer one f_type; the mount table's type tells which one it is
+// ("fuse.sshfs"). True for those that reach another computer (sshfs, GlusterFS, rclone, s3fs...).
+bool isNetworkFuseType(const QString& mountType);
+
+// The type of the mount that holds the folder, from the text of a mount table in the form of
+// /proc/self/mountinfo: the mount whose mount point is the longest leading part of the folder.
+// "" when none holds it.
+QString mountTypeOf(const QString& folder, const QByteArray& mountinfo);
 
 // True when the path (or, when it does not exist yet, its nearest existing folder) lies on a
 // network file system. A path whose file system cannot be asked counts as local.

@@ -185,6 +185,38 @@ TEST(DatabaseOpen, NetworkFileSystemsAreKnownByTheirType)
         EXPECT_EQ(isNetworkFileSystemType(c.type), c.network) << c.name;
 }
 
+TEST(DatabaseOpen, FuseMountsAreJudgedByTheirTypeInTheMountTable)
+{
+    const QByteArray mountinfo =
+        "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+        "28 1 0:30 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 28 0:41 / /home/band rw,nosuid,nodev,relatime shared:20 - fuse.sshfs band@stage:/srv rw,user_id=1000\n"
+        "41 40 0:42 / /home/band/local\\040disk rw,relatime - fuse.ntfs-3g /dev/sdb1 rw\n"
+        "42 28 0:43 / /mnt/gluster rw,relatime - fuse.glusterfs server:/vol rw\n"
+        "43 28 0:44 / /home/bandwagon rw,relatime - ext4 /dev/sdc1 rw\n";
+    struct Case {
+        const char* folder;
+        const char* type;
+        bool network;
+    };
+    const Case cases[] = {
+        {"/home/band/Data", "fuse.sshfs", true},
+        {"/home/band", "fuse.sshfs", true},
+        {"/home/band/local disk/Data", "fuse.ntfs-3g", false},  // a local disk through FUSE
+        {"/home/bandwagon/Data", "ext4", false},                // a name that only begins alike
+        {"/mnt/gluster/gig", "fuse.glusterfs", true},
+        {"/srv/Data", "ext4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(mountTypeOf(c.folder, mountinfo), c.type);
+        EXPECT_EQ(isNetworkFuseType(mountTypeOf(c.folder, mountinfo)), c.network);
+    }
+    EXPECT_EQ(mountTypeOf("/anything", "garbage line\n\n"), "");
+    EXPECT_TRUE(isNetworkFuseType("fuse.rclone"));
+    EXPECT_FALSE(isNetworkFuseType("fuse.gocryptfs"));
+}
+
 TEST(DatabaseOpen, FailuresAreToldApartAndNameTheFile)
 {
     struct Case {
