@@ -243,6 +243,22 @@ TEST(DatabaseOpen, FailuresAreToldApartAndNameTheFile)
              spoilPage(f, 1, 4096, 100);  // the schema's page after the file header
          },
          OpenProblem::Damaged, 11, [] { return QString("The file has become corrupted."); }},
+        // A later file format that this engine may read but not write: the journal mode is refused.
+        {"the journal mode refused",
+         [](const QString& f) {
+             {
+                 QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+                 raw.setDatabaseName(f);
+                 ASSERT_TRUE(raw.open());
+                 ASSERT_TRUE(QSqlQuery(raw).exec("CREATE TABLE t (x)"));
+                 raw.close();
+             }
+             QSqlDatabase::removeDatabase("raw");
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18));
+             file.write("\x03");  // the header's write version
+         },
+         OpenProblem::CannotOpen, 8, [] { return QString("The file can only be read, not changed."); }},
         // A device that takes no byte: what a full disk answers to every write.
         {"a full disk", [](const QString& f) { ASSERT_TRUE(QFile::link("/dev/full", f)); }, OpenProblem::CannotOpen, 13,
          [] { return QString("The disk is full. Make some room on it, then start Gigwright again."); }},
