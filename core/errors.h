@@ -21,6 +21,8 @@ inline constexpr int IndexDamaged = 114;     // an index is damaged
 inline constexpr int NotAvailable = 1001;    // feature not available
 inline constexpr int TriggerFailed = 1539;   // a delete rule or other trigger refused a write
 inline constexpr int ValidateDb = 1561;      // the database container needs validating
+inline constexpr int CannotOpen = 1705;      // the database file cannot be opened: access refused,
+                                             // a folder in its place, a full disk, no such folder
 inline constexpr int IndexMissing = 1707;    // a table's index is missing; used without it
 inline constexpr int TableCorrupt = 2091;    // a table file is corrupted
 inline constexpr int ProgramError = 9999;    // anything else: a fault of the program itself
@@ -33,6 +35,11 @@ struct ErrorInfo {
     QString routine;   // the routine that failed
     int lineNo = 0;
     QString alias;     // the cursor involved, when there is one
+    // The database file the error is about (full path), when the engine reported it; the
+    // corrupted-table repair works on this file.
+    QString file{};
+    // The engine's result code (extended code) behind the error, 0 when none.
+    int engineCode = 0;
 };
 
 enum class ErrorAction { Retry, Continue, Quit };

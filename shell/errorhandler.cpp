@@ -7,6 +7,8 @@
 #include "core/rifailurelog.h"
 #include "shell/errortexts.h"
 #include "shell/tablerepair.h"
+#include "store/database.h"
+#include "store/enginefailure.h"
 #include "store/shellexec.h"
 #include "store/validatedb.h"
 
@@ -130,19 +132,45 @@ ErrorAction damagedIndex()
     return endNow();
 }
 
+// Ends the program after a message that already told the user what is wrong and what to do: no
+// program error questions, but the errorlog.log entry for support.
+ErrorAction closeAfterMessage()
+{
+    setErrorRoutine({});
+    addtoerrorslog();
+    return endNow();
+}
+
 ErrorAction corruptTable(const ErrorInfo& info, const QString& modules)
 {
-    const QString file = quotedFileName(info.message);
+    QString file = info.file.isEmpty() ? quotedFileName(info.message) : info.file;
+    // Every table of the program lives in its one database file: a damaged table that names no
+    // file is that file's.
+    if (file.isEmpty() && databaseOpen())
+        file = storeDatabaseFile();
     if (file.isEmpty())
         return programError(modules);
-    const MsgResult answer = messagebox(
-        QStringLiteral("The file ") + file + QStringLiteral(" has become corrupted--do you want the system to repair it?"),
-        QStringLiteral("Corrupt Table Detected"), MsgIcon::Question, MsgButtons::YesNo);
-    // Without its backup copy the file is not touched; the error is then a program error.
-    if (answer != MsgResult::Yes || !repairTable(file, hooks().clock()))
+    const MsgResult answer = messagebox(repairQuestion(file, info.engineCode), QStringLiteral("Corrupt Table Detected"),
+                                        MsgIcon::Question, MsgButtons::YesNo);
+    if (answer != MsgResult::Yes)
         return programError(modules);
-    on_error();
-    return ErrorAction::Continue;
+    const RepairResult repair = repairTable(file, hooks().clock());
+    switch (repair.outcome) {
+    case RepairResult::Outcome::Repaired: on_error(); return ErrorAction::Continue;
+    // Without its backup copy the file is not touched; the error is then a program error.
+    case RepairResult::Outcome::NoCopy: return programError(modules);
+    default:
+        messagebox(repairFailureText(file, repair), repairFailureTitle(repair), MsgIcon::Stop, MsgButtons::Ok);
+        return closeAfterMessage();
+    }
+}
+
+// The database cannot be opened for a reason no repair mends: say which file and why, then end.
+ErrorAction cannotOpen(const ErrorInfo& info)
+{
+    messagebox(info.message + kLineBreak + kClosingForNoDatabase, QStringLiteral("Database Cannot Be Opened"),
+               MsgIcon::Stop, MsgButtons::Ok);
+    return closeAfterMessage();
 }
 
 } // namespace
@@ -160,7 +188,7 @@ const CurrentError& currentError()
 ErrorAction handleerror(int number, const QString& message, const QString& lineText, const QString& routine,
                         int lineNo)
 {
-    return handleerror(ErrorInfo{number, message, lineText, routine, lineNo, {}});
+    return handleerror(ErrorInfo{number, message, lineText, routine, lineNo, {}, {}, 0});
 }
 
 ErrorAction handleerror(const ErrorInfo& info)
@@ -195,6 +223,7 @@ ErrorAction handleerror(const ErrorInfo& info)
     case err::IndexMissing: on_error(); return ErrorAction::Continue;
     case err::IndexDamaged: return damagedIndex();
     case err::TableCorrupt: return corruptTable(info, modules);
+    case err::CannotOpen: return cannotOpen(info);
     case err::TriggerFailed: LogRIFailure(info.alias); return programError(modules);
     case err::ValidateDb:
         writeValidationLog(QDir(errorFolder()).filePath(QStringLiteral("validatedb.log")), hooks().clock());

@@ -78,4 +78,40 @@ QString errorMailAddress(const QString& address, const ErrorInfo& info, const QD
            + QStringLiteral("&Body=") + body.join(kCrLfEncoded) + kCrLfEncoded + moduleLines.join(kCrLfEncoded);
 }
 
+QString repairQuestion(const QString& file, int engineCode)
+{
+    constexpr int kNotADatabase = 26;
+    if ((engineCode & 0xff) == kNotADatabase)
+        return QStringLiteral("The file ") + file
+               + QStringLiteral(" is not a database: its contents may have been overwritten or replaced by another "
+                                "file--do you want the system to repair it?");
+    return QStringLiteral("The file ") + file + QStringLiteral(" has become corrupted--do you want the system to repair it?");
+}
+
+QString repairFailureText(const QString& file, const RepairResult& repair)
+{
+    const QString kept = repair.backup.isEmpty()
+                             ? QString()
+                             : QStringLiteral("\nA copy of the file as it was is kept as ") + repair.backup + QLatin1Char('.');
+    switch (repair.outcome) {
+    case RepairResult::Outcome::NotInstalled:
+        return QStringLiteral("The repair program tablemend is not installed, so ") + file
+               + QStringLiteral(" was not repaired.") + kept + QLatin1Char('\n') + kClosingForNoDatabase;
+    case RepairResult::Outcome::RepairFailed:
+        return QStringLiteral("The repair program tablemend could not repair ") + file
+               + QStringLiteral(" (it ended with code %1).").arg(repair.exitCode) + kept + QLatin1Char('\n')
+               + kClosingForNoDatabase;
+    case RepairResult::Outcome::StillCannotOpen:
+        return QStringLiteral("The file ") + file + QStringLiteral(" was repaired but still cannot be opened.\n")
+               + repair.reopen.cause + kept + QLatin1Char('\n') + kClosingForNoDatabase;
+    default: return {};
+    }
+}
+
+QString repairFailureTitle(const RepairResult& repair)
+{
+    return repair.outcome == RepairResult::Outcome::NotInstalled ? QStringLiteral("Repair Not Possible")
+                                                                : QStringLiteral("Repair Failed");
+}
+
 } // namespace gw

@@ -3,6 +3,7 @@
 // e-mail's mailto address.
 
 #include "core/errors.h"
+#include "shell/tablerepair.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,5 +24,17 @@ QString moduleList(const QString& folder);
 // encoded CR LF.
 QString errorMailAddress(const QString& address, const ErrorInfo& info, const QDateTime& when,
                          const QString& modules);
+
+// The repair question for a damaged database file; a file that is no database at all (engine
+// code SQLITE_NOTADB) is named as such.
+QString repairQuestion(const QString& file, int engineCode);
+
+// What the user is told when a repair was agreed to but the database is still not usable, and the
+// box's title.
+QString repairFailureText(const QString& file, const RepairResult& repair);
+QString repairFailureTitle(const RepairResult& repair);
+
+// The last line of a message after which the program ends for want of its database.
+inline const QString kClosingForNoDatabase = QStringLiteral("Gigwright cannot work without its database and will now close.");
 
 } // namespace gw

@@ -63,10 +63,11 @@ void openTheDatabase()
     QString error;
     const QString path = databasePath();
     if (!openDatabase(path, &error)) {
-        raiseError(GW_ERROR_INFO(err::TableCorrupt,
-                                 QStringLiteral("File '%1' could not be opened as a database: %2").arg(path, error),
-                                 QStringLiteral("OPEN DATABASE gigwright SHARED")));
-        return;
+        // Names the file and the cause; a repair the handler makes opens the database again.
+        raiseError(openFailureError(lastOpenFailure(), QStringLiteral("OPEN DATABASE gigwright SHARED"),
+                                    QStringLiteral("openTheDatabase")));
+        if (!databaseOpen())
+            return;
     }
     if (!ensureSchema(&error))
         raiseError(GW_ERROR_INFO(err::ProgramError, error, QStringLiteral("OPEN DATABASE gigwright SHARED")));
@@ -196,6 +197,8 @@ bool Startup::start(const QString& firstWindow)
         m_extendMenu(m_main->menuBar());
     openTheDatabase();
     m_main->statusBar()->clearMessage();
+    if (databaseOnNetworkShare())
+        m_main->statusBar()->showMessage(networkShareNotice());
     splash.reset();
     openFirstWindow(m_main, windowName);
     return true;

@@ -10,6 +10,21 @@
 
 namespace gw {
 
+namespace {
+
+QString& repairProgram()
+{
+    static QString path;
+    return path;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
 QString quotedFileName(const QString& message)
 {
     const qsizetype first = message.indexOf(QLatin1Char('\''));
@@ -31,40 +46,60 @@ QString repairBackupName(const QString& file, const QDateTime& when)
 
 QString tablemendPath()
 {
+    if (!repairProgram().isEmpty())
+        return repairProgram();
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tablemend"));
 }
 
-bool repairTable(const QString& file, const QDateTime& when)
+void setRepairProgram(const QString& path)
 {
+    repairProgram() = path;
+}
+
+RepairResult repairTable(const QString& file, const QDateTime& when)
+{
+    RepairResult result;
     const QFileInfo info(file);
     if (!info.isFile())
-        return false;
+        return result;
+    const QString path = info.absoluteFilePath();
     // The program database is closed while it is copied and repaired, and opened again after.
-    const bool wasOpen = databaseOpen()
-                         && QFileInfo(database().databaseName()).absoluteFilePath() == info.absoluteFilePath();
+    const bool wasOpen = databaseOpen() && sameFile(database().databaseName(), path);
+    const bool programDatabase = wasOpen || sameFile(databasePath(), path);
     if (wasOpen)
         closeDatabase();
 
-    const QString backup = repairBackupName(info.absoluteFilePath(), when);
-    if (!QFile::copy(info.absoluteFilePath(), backup)) {
+    const QString backup = repairBackupName(path, when);
+    if (!QFile::copy(path, backup)) {
         if (wasOpen)
-            openDatabase(info.absoluteFilePath());
-        return false;
+            openDatabase(path);
+        return result;
     }
+    result.backup = QDir::toNativeSeparators(backup);
     // Changes not yet written into the file itself live in the engine's journal beside it.
     for (const char* journal : {"-wal", "-journal"}) {
-        const QString companion = info.absoluteFilePath() + QLatin1String(journal);
+        const QString companion = path + QLatin1String(journal);
         if (QFileInfo::exists(companion))
             QFile::copy(companion, backup + QLatin1String(journal));
     }
 
     const QString mend = tablemendPath();
-    if (QFileInfo(mend).isExecutable())
-        QProcess::execute(mend, {info.absoluteFilePath(), QStringLiteral("true")});
-
-    if (wasOpen)
-        openDatabase(info.absoluteFilePath());
-    return true;
+    if (!QFileInfo(mend).isFile() || !QFileInfo(mend).isExecutable()) {
+        result.outcome = RepairResult::Outcome::NotInstalled;
+        return result;
+    }
+    result.exitCode = QProcess::execute(mend, {path, QStringLiteral("true")});
+    if (result.exitCode != 0) {
+        result.outcome = RepairResult::Outcome::RepairFailed;
+        return result;
+    }
+    if (programDatabase && !openDatabase(path)) {
+        result.outcome = RepairResult::Outcome::StillCannotOpen;
+        result.reopen = lastOpenFailure();
+        return result;
+    }
+    result.outcome = RepairResult::Outcome::Repaired;
+    return result;
 }
 
 } // namespace gw

@@ -67,10 +67,12 @@ ErrorInfo sqlErrorInfo(const QSqlError& error, const QString& dbFile, const QStr
     info.lineText = lineText;
     info.routine = routine;
     info.lineNo = lineNo;
+    info.engineCode = error.nativeErrorCode().toInt();
     const QString engineText = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    if (info.number == err::TableCorrupt)
+    if (info.number == err::TableCorrupt) {
+        info.file = dbFile;
         info.message = QStringLiteral("Table '%1' has become corrupted: %2").arg(dbFile, engineText);
-    else
+    } else
         info.message = engineText;
     return info;
 }

@@ -1,6 +1,7 @@
 #include "store/sqloutcome.h"
 
 #include "core/errors.h"
+#include "store/enginefailure.h"
 
 #include <QSqlQuery>
 
@@ -59,8 +60,13 @@ SqlResult SqlResult::from(const QSqlError& error)
     }
     r.outcome = SqlOutcome::Failed;
     const int code = primaryCode(error);
-    r.errorNumber = (code == kSqliteCorrupt || code == kSqliteNotADatabase) ? err::TableCorrupt
-                                                                            : err::ProgramError;
+    if (code == kSqliteCorrupt || code == kSqliteNotADatabase) {
+        r.errorNumber = err::TableCorrupt;
+        // Whoever raises the result hands the message on: it names the damaged file for the repair.
+        r.error = corruptionError(error.nativeErrorCode().toInt(), r.error).message;
+        return r;
+    }
+    r.errorNumber = err::ProgramError;
     return r;
 }
 

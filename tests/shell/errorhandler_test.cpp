@@ -4,7 +4,16 @@
 #include "shell/application.h"
 #include "shell/errorhandler.h"
 #include "shell/errortexts.h"
+#include "shell/tablerepair.h"
+#include "store/database.h"
+#include "store/enginefailure.h"
 #include "store/errorlogstorage.h"
+#include "store/openfailure.h"
+#include "store/buffering.h"
+#include "store/cursor.h"
+#include "store/schema.h"
+#include "store/tableaccess.h"
+#include "store/workspace.h"
 #include "store/shellexec.h"
 #include "support/workfolder.h"
 
@@ -12,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,10 +71,14 @@ protected:
                              return true;
                          },
                          [](const QString&, const QStringList&, const QString&) { return false; }});
+        // Never the repair program of the build: each test says which one there is.
+        setRepairProgram(folder.file("no-tablemend"));
         on_error();
     }
     void TearDown() override
     {
+        closeDatabase();
+        setRepairProgram({});
         resetErrorHandlerHooks();
         setErrorRoutine({});
         setShellBackend({});
@@ -273,7 +287,7 @@ TEST_F(ErrorHandlerTest, DamagedIndexTellsTheUserAndEnds)
     EXPECT_EQ(rows().size(), 1u);
 }
 
-TEST_F(ErrorHandlerTest, CorruptTableIsCopiedBesideItWhenTheUserAgrees)
+TEST_F(ErrorHandlerTest, CorruptTableWithoutTheRepairProgramIsCopiedButNeverCalledRepaired)
 {
     const QString table = folder.file("Data/tblsongs.db");
     const QByteArray bytes("not much of a database any more");
@@ -281,17 +295,22 @@ TEST_F(ErrorHandlerTest, CorruptTableIsCopiedBesideItWhenTheUserAgrees)
     gwtest::writeAll(table + "-wal", "pending");
     const QString message = "Table '" + table + "' has become corrupted: database disk image is malformed";
     const QString question = "The file " + table + " has become corrupted--do you want the system to repair it?";
+    const QString backup = folder.file("Data/tblsongs20151221140509.db");
 
     dialogs->answer(MsgResult::Yes);
-    setErrorRoutine({});
-    EXPECT_EQ(handleerror(2091, message, "SELECT", "getsongs", 2), ErrorAction::Continue);
-    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(handleerror(2091, message, "SELECT", "getsongs", 2), ErrorAction::Quit);
+    ASSERT_EQ(dialogs->messages().size(), 2u);
     expectMessage(dialogs->messages()[0], question, "Corrupt Table Detected", MsgIcon::Question, MsgButtons::YesNo);
-    EXPECT_EQ(readAll(folder.file("Data/tblsongs20151221140509.db")), bytes);
-    EXPECT_EQ(readAll(folder.file("Data/tblsongs20151221140509.db-wal")), "pending");
+    expectMessage(dialogs->messages()[1],
+                  "The repair program tablemend is not installed, so " + table + " was not repaired.\n"
+                  "A copy of the file as it was is kept as " + backup + ".\n"
+                  "Gigwright cannot work without its database and will now close.",
+                  "Repair Not Possible", MsgIcon::Stop, MsgButtons::Ok);
+    EXPECT_EQ(readAll(backup), bytes);
+    EXPECT_EQ(readAll(backup + "-wal"), "pending");
     EXPECT_EQ(readAll(table), bytes);
-    EXPECT_TRUE(errorRoutineInstalled());
-    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(ends, std::vector<int>{1});
+    EXPECT_TRUE(errorLog().contains("Error #: 2091\r\n"));
 
     // Declined, or a file that cannot be copied: a program error.
     struct Case {
@@ -320,6 +339,199 @@ TEST_F(ErrorHandlerTest, CorruptTableIsCopiedBesideItWhenTheUserAgrees)
         EXPECT_EQ(ends, std::vector<int>{1});
     }
     EXPECT_EQ(QDir(folder.file("Data")).entryList(QDir::Files).size(), 4);  // table, journal and their copies
+}
+
+namespace {
+
+// A stand-in for the repair program: checks its arguments (file name and "true"), then copies
+// the given good database over the file, or does what the test asks instead.
+QString fakeTablemend(const gwtest::WorkFolder& folder, const QString& body)
+{
+    const QString path = folder.file("fake-tablemend");
+    gwtest::writeAll(path, ("#!/bin/sh\n[ \"$2\" = true ] || exit 9\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A good database with the schema and one act, closed.
+QString goodDatabase(const gwtest::WorkFolder& folder)
+{
+    const QString good = folder.file("good.db");
+    QString error;
+    EXPECT_TRUE(openDatabase(good, &error)) << error.toStdString();
+    EXPECT_TRUE(ensureSchema(&error)) << error.toStdString();
+    QSqlQuery(database()).exec("INSERT INTO tblAct (act_nme) VALUES ('Saved Band')");
+    closeDatabase();
+    return good;
+}
+
+QString answerOf(const QString& sql)
+{
+    QSqlQuery q(database());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : "failed";
+}
+
+} // namespace
+
+TEST_F(ErrorHandlerTest, ARepairedProgramDatabaseIsOpenedAgain)
+{
+    // Met while opening at start-up (the database was never open), and met by a commit while the
+    // program runs (the handler gets what corruptionError gives the commit).
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "while running" : "at start-up");
+        dialogs->clear();
+        ends.clear();
+        on_error();
+        const QString good = goodDatabase(folder);
+        const QString file = databasePath();
+        ErrorInfo info;
+        QString question;
+        if (whileRunning) {
+            ASSERT_TRUE(openDatabase(file));
+            ASSERT_TRUE(ensureSchema());
+            info = corruptionError(11, "database disk image is malformed");
+            info.lineText = "UPDATE tblSongs SET songtitle = ? WHERE recno = ?";
+            info.routine = "commit";
+            info.alias = "tblsongs";
+            question = "The file " + file + " has become corrupted--do you want the system to repair it?";
+        } else {
+            gwtest::writeAll(file, QByteArray("the band's old notes\n").repeated(300));
+            ASSERT_FALSE(openDatabase(file));
+            info = openFailureError(lastOpenFailure(), "OPEN DATABASE gigwright SHARED", "openTheDatabase");
+            question = "The file " + file + " is not a database: its contents may have been overwritten or replaced "
+                                             "by another file--do you want the system to repair it?";
+        }
+        setRepairProgram(fakeTablemend(folder, "cp '" + good + "' \"$1\""));
+        dialogs->answer(MsgResult::Yes);
+
+        EXPECT_EQ(raiseError(info), ErrorAction::Continue);
+
+        ASSERT_EQ(dialogs->messages().size(), 1u);
+        expectMessage(dialogs->messages()[0], question, "Corrupt Table Detected", MsgIcon::Question, MsgButtons::YesNo);
+        ASSERT_TRUE(databaseOpen());
+        EXPECT_EQ(QFileInfo(database().databaseName()).absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+        EXPECT_EQ(answerOf("SELECT act_nme FROM tblAct"), "Saved Band");
+        EXPECT_EQ(answerOf("PRAGMA journal_mode"), "wal");
+        EXPECT_TRUE(QFileInfo::exists(folder.file("Data/gigwright20151221140509.db")));
+        EXPECT_TRUE(errorRoutineInstalled());
+        EXPECT_TRUE(ends.empty());
+        closeDatabase();
+        QFile::remove(folder.file("Data/gigwright20151221140509.db"));
+        QFile::remove(file);
+    }
+}
+
+TEST_F(ErrorHandlerTest, CorruptionMetByASaveOffersTheRepairOfTheDatabase)
+{
+    const QString file = databasePath();
+    QString error;
+    ASSERT_TRUE(openDatabase(file, &error)) << error.toStdString();
+    ASSERT_TRUE(ensureSchema(&error)) << error.toStdString();
+    {
+        QSqlQuery q(database());
+        ASSERT_TRUE(q.exec("BEGIN"));
+        for (int i = 1; i <= 400; ++i)
+            ASSERT_TRUE(q.exec(QString("INSERT INTO tblSongs (pksongid, songtitle) VALUES (%1, 'Song number %1 with a "
+                                       "title long enough to fill the pages of the table')")
+                                   .arg(i)));
+        ASSERT_TRUE(q.exec("COMMIT"));
+    }
+    // The table's own pages are damaged; the song list is still read through its covering index.
+    const qint64 root = answerOf("SELECT rootpage FROM sqlite_master WHERE name = 'tblSongs'").toLongLong();
+    closeDatabase();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * 4096));
+        f.write(QByteArray(4096, char(0xA5)));
+    }
+    ASSERT_TRUE(openDatabase(file, &error)) << error.toStdString();
+    Workspace ws;
+    ASSERT_TRUE(usetable(ws, "tblSongs"));
+    setbuff(ws, 5, "tblSongs");
+    Cursor* songs = ws.cursor("tblSongs");
+    ASSERT_NE(songs, nullptr);
+    songs->first();
+    ASSERT_TRUE(songs->setValue("songtitle", "A new title"));
+    ASSERT_TRUE(dialogs->messages().empty());
+    // No repair: then the program error's two questions.
+    dialogs->answer(MsgResult::No).answer(MsgResult::No).answer(MsgResult::No);
+
+    zorvupdate(ws, 0, false, "tblSongs");
+
+    const auto shown = dialogs->messages();
+    ASSERT_GE(shown.size(), 1u);
+    expectMessage(shown[0], "The file " + file + " has become corrupted--do you want the system to repair it?",
+                  "Corrupt Table Detected", MsgIcon::Question, MsgButtons::YesNo);
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].number, 2091);
+}
+
+TEST_F(ErrorHandlerTest, ARepairThatDoesNotMendTheDatabaseSaysSoAndEnds)
+{
+    struct Case {
+        const char* name;
+        QString program;  // script body; "" for no repair program at all
+        QString title;
+        QString text;     // after the file's name
+    };
+    const QString file = databasePath();
+    const QString kept = "\nA copy of the file as it was is kept as " + folder.file("Data/gigwright20151221140509.db")
+                         + ".\nGigwright cannot work without its database and will now close.";
+    const Case cases[] = {
+        {"not installed", "", "Repair Not Possible",
+         "The repair program tablemend is not installed, so " + file + " was not repaired." + kept},
+        {"the repair fails", "exit 3", "Repair Failed",
+         "The repair program tablemend could not repair " + file + " (it ended with code 3)." + kept},
+        {"the repair leaves no database", "exit 0", "Repair Failed",
+         "The file " + file + " was repaired but still cannot be opened.\nThe file is not a database: its contents "
+         "may have been overwritten or replaced by another file." + kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        ends.clear();
+        on_error();
+        QFile::remove(folder.file("Data/gigwright20151221140509.db"));
+        const QByteArray garbage = QByteArray("the band's old notes\n").repeated(300);
+        gwtest::writeAll(file, garbage);
+        ASSERT_FALSE(openDatabase(file));
+        setRepairProgram(c.program.isEmpty() ? folder.file("bin/tablemend") : fakeTablemend(folder, c.program));
+        dialogs->answer(MsgResult::Yes);
+
+        EXPECT_EQ(raiseError(openFailureError(lastOpenFailure(), "OPEN DATABASE gigwright SHARED", "openTheDatabase")),
+                  ErrorAction::Quit);
+
+        ASSERT_EQ(dialogs->messages().size(), 2u);
+        expectMessage(dialogs->messages()[1], c.text, c.title, MsgIcon::Stop, MsgButtons::Ok);
+        EXPECT_FALSE(databaseOpen());
+        EXPECT_EQ(readAll(file), garbage);
+        EXPECT_EQ(readAll(folder.file("Data/gigwright20151221140509.db")), garbage);
+        EXPECT_EQ(ends, std::vector<int>{1});
+        EXPECT_FALSE(errorRoutineInstalled());
+    }
+}
+
+TEST_F(ErrorHandlerTest, ADatabaseThatCannotBeOpenedIsNamedWithItsCauseAndNoRepairIsOffered)
+{
+    const QString file = databasePath();
+    QDir().mkpath(file);
+    ASSERT_FALSE(openDatabase(file));
+    const ErrorInfo info = openFailureError(lastOpenFailure(), "OPEN DATABASE gigwright SHARED", "openTheDatabase");
+
+    EXPECT_EQ(raiseError(info), ErrorAction::Quit);
+
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    expectMessage(dialogs->messages()[0],
+                  "Gigwright cannot open its database " + file + ".\nThere is a folder named gigwright.db where the "
+                  "database file should be. Move or rename that folder, then start Gigwright again.\n"
+                  "Gigwright cannot work without its database and will now close.",
+                  "Database Cannot Be Opened", MsgIcon::Stop, MsgButtons::Ok);
+    EXPECT_EQ(ends, std::vector<int>{1});
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_TRUE(errorLog().contains("Error #: 1705\r\n"));
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].number, 1705);
 }
 
 TEST_F(ErrorHandlerTest, RefusedTriggerIsLoggedAsIntegrityFailureThenProgramError)

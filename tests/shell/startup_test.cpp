@@ -397,7 +397,8 @@ TEST(Startup, DatabaseFileThatIsNotADatabaseIsReportedAndLeftAlone)
     const MessageRequest first = dialogs->messages().front();
     EXPECT_EQ(first.title, "Corrupt Table Detected");
     EXPECT_EQ(first.text, "The file " + work.file("Data/gigwright.db")
-                              + " has become corrupted--do you want the system to repair it?");
+                              + " is not a database: its contents may have been overwritten or replaced by another "
+                                "file--do you want the system to repair it?");
     EXPECT_EQ(first.icon, MsgIcon::Question);
     EXPECT_FALSE(databaseOpen());
     EXPECT_EQ(gwtest::readAll(work.file("Data/gigwright.db")), garbage);
