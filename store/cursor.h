@@ -64,6 +64,7 @@ struct CommitFailure {
     bool vanished = false;  // a conflict because the file no longer holds the row (deleted by another user)
     qint64 recno = 0;       // the row's record number
     int errorNumber = 0;    // gw::err number
+    int engineCode = 0;     // the engine's result code behind it (0 for a conflict)
     QString message;        // the database's text
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "store/database.h"
+#include "store/enginefailure.h"
 #include "store/nativestatement.h"
 #include "store/rowcodec.h"
 #include "store/transaction.h"
@@ -40,6 +41,7 @@ CommitFailure failureFor(int code, const QString& text, qint64 recno)
     CommitFailure f;
     f.recno = recno;
     f.message = text;
+    f.engineCode = code;
     switch (code & 0xff) {
     case 5:  // busy: another process holds the database
         f.kind = CommitFailure::Kind::Busy;
@@ -68,9 +70,11 @@ CommitFailure failureFor(int code, const QString& text, qint64 recno)
 
 ErrorAction raiseFailure(const CommitFailure& f, const QString& alias, const QString& statement)
 {
-    ErrorInfo info;
+    // A damaged database goes to the error routine with its file, so the repair is offered.
+    ErrorInfo info = f.errorNumber == err::TableCorrupt ? corruptionError(f.engineCode, f.message) : ErrorInfo{};
     info.number = f.errorNumber;
-    info.message = f.message;
+    if (f.errorNumber != err::TableCorrupt)
+        info.message = f.message;
     info.lineText = statement;
     info.routine = QStringLiteral("commit");
     info.alias = alias;

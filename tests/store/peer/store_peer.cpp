@@ -26,6 +26,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -46,11 +48,29 @@ int main(int argc, char** argv)
     if (args.size() < 3)
         return fail("usage: store_peer <data folder> <command> ...");
     gw::g().datapath = args[1];
+    const QString command = args[2];
+    if (command == QLatin1String("hold-read") && args.size() == 4) {
+        // A plain reader of the file: the database as it is, no settings of the program's own.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(gw::databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return fail("cannot open");
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, "SELECT count(*) FROM tblSongs", -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_ROW)
+            return fail("cannot read");
+        sqlite3_finalize(st);
+        std::printf("holding\n");
+        std::fflush(stdout);
+        QThread::msleep(args[3].toULong());
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_OK ? 0 : 1;
+    }
     QString error;
     if (!gw::openDatabase(gw::databasePath(), &error))
         return fail(qPrintable(error));
     gw::Workspace ws(QStringLiteral("peer"));
-    const QString command = args[2];
     if (command == QLatin1String("set") && args.size() == 7) {
         if (!gw::usetable(ws, args[3]))
             return fail("usetable failed");
@@ -89,16 +109,6 @@ int main(int argc, char** argv)
         if (!c->append(values))
             return fail("no such field");
         return gw::zorvupdate(ws, 0) ? 0 : 1;
-    }
-    if (command == QLatin1String("hold-read") && args.size() == 4) {
-        QSqlQuery q(gw::database());
-        if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM tblSongs")) || !q.next())
-            return fail("cannot read");
-        std::printf("holding\n");
-        std::fflush(stdout);
-        QThread::msleep(args[3].toULong());
-        q.finish();
-        return q.exec(QStringLiteral("COMMIT")) ? 0 : 1;
     }
     if (command == QLatin1String("append-songs") && args.size() == 5) {
         const int count = args[3].toInt();
