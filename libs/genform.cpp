@@ -48,7 +48,11 @@ bool genform::dosave()
 {
     if (!validateform())
         return false;
-    return zorvupdate(dataworkspace(), 0, false, m_calias);
+    const bool saved = zorvupdate(dataworkspace(), 0, false, m_calias);
+    // A save can change what the row shows: other users' values merged in, or the user's own
+    // changes undone after a conflict.
+    refreshform();
+    return saved;
 }
 
 void genform::dorevert()

@@ -122,11 +122,16 @@ bool pggen::dosave()
         if (c->bufferMode() < 4 && !c->hasPendingChanges())
             continue;
         const qint64 remembered = c->recno();
-        result = zorvupdate(ws, 0, false, name);
+        // One table that is not stored makes the whole save fail.
+        if (!zorvupdate(ws, 0, false, name))
+            result = false;
         c = ws.cursor(name);
         if (c && remembered > 0 && c->recno() != remembered)
             GoRec(ws, remembered, name);
     }
+    // A save can change what the rows show: other users' values merged in, or the user's own
+    // changes undone after a conflict.
+    refreshpage();
     return result;
 }
 

@@ -86,6 +86,9 @@ TEST_F(ActsTest, TwoWindowsSavingTheSameAct)
         }
         EXPECT_EQ(storedName(act), c.storedName);
         EXPECT_EQ(storedLayout(act), c.storedLayout);
+        // The second window shows what is stored now: the merged values, or after Cancel its own
+        // changes undone.
+        EXPECT_EQ(b.name->text(), c.storedName);
         // Either way the second window has nothing left to save, and leaving its details asks
         // nothing.
         EXPECT_FALSE(b.cursor()->hasPendingChanges());

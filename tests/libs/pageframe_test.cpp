@@ -368,3 +368,23 @@ TEST(PageFrame, AnUnbufferedWorkingCursorInTheListDoesNotFailTheSave)
     EXPECT_EQ(notes->bufferMode(), 1);
     EXPECT_TRUE(d->messages().empty());
 }
+
+// A page saving several tables fails when one of them is refused, even when a later one is
+// stored.
+TEST(PageFrame, ASaveWithOneTableRefusedIsNoSuccess)
+{
+    ScopedScriptedDialogs d;
+    ActsWindow w;
+    w.p.editButton->click();
+    {
+        QSqlQuery q(database());
+        ASSERT_TRUE(q.exec("CREATE TEMP TRIGGER refuse_act_update BEFORE UPDATE ON tblAct "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    w.p.typeName("Renamed");
+    ASSERT_TRUE(w.p.songs->setValue("songlength", "04:00"));
+    EXPECT_FALSE(w.p.edit->dosave());
+    ASSERT_EQ(d->messages().size(), 1u);
+    EXPECT_EQ(d->messages()[0].title, "Error");
+    EXPECT_TRUE(w.p.acts->hasPendingChanges()) << "the refused change stays in the buffer";
+}
