@@ -189,7 +189,10 @@ WriteLock::WriteLock(const QString& settingsFile)
             ::close(fd);
             fd = -1;
         } else if (!isBusy(errno)) {
+            m_noLocks = errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
             ::close(fd);
+            if (m_noLocks && !onSettingsFile)
+                ::unlink(QFile::encodeName(m_lockFile).constData());
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

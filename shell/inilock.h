@@ -40,6 +40,9 @@ public:
 
     // False when the lock could not be had in time or the lock file could not be opened.
     bool held() const { return m_fd >= 0; }
+    // True when the lock is held, or when the file system takes no locks at all (some network
+    // mounts): there a write goes ahead unlocked, as it must for the settings to be kept at all.
+    bool mayWrite() const { return held() || m_noLocks; }
     // True when the lock is on the settings file itself (the folder takes no new files).
     bool onSettingsFile() const { return m_onSettingsFile; }
 
@@ -53,6 +56,7 @@ private:
     QString m_lockFile;
     int m_fd = -1;
     bool m_onSettingsFile = false;
+    bool m_noLocks = false;
 };
 
 } // namespace gw::ini

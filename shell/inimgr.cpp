@@ -42,7 +42,7 @@ bool storableItem(const QString& item)
 bool rewrite(const QString& name, bool makeMissing, const std::function<QString(const QString&)>& change)
 {
     const ini::WriteLock lock(name);
-    if (!lock.held())
+    if (!lock.mayWrite())
         return false;
     QString path = ini::findOnDisk(name);
     QString text;
@@ -178,7 +178,7 @@ bool IniMgr::CreIni(const QString& normalised)
     // Under the write lock, so that of two copies starting together one creates the file and the
     // other finds it made: both then have their settings file.
     const ini::WriteLock lock(normalised);
-    if (!lock.held())
+    if (!lock.mayWrite())
         return false;
     if (!ini::findOnDisk(normalised).isEmpty())
         return true;
