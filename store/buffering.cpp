@@ -22,6 +22,16 @@ CommitResult forcedSave(Cursor* c, CommitScope scope)
     return lastForcedSave();
 }
 
+// Asks the question of a conflict: OK stores this user's changes with force, Cancel drops every
+// pending change of the cursor.
+void askAndSettle(Cursor* c, const QString& question, const QString& title, CommitScope scope)
+{
+    if (messagebox(question, title, MsgIcon::Exclamation, MsgButtons::OkCancel) == MsgResult::Ok)
+        forcedSave(c, scope);
+    else
+        c->revertAll();
+}
+
 void reportIntegrityFailure(const QString& alias)
 {
     LogRIFailure(alias);
@@ -98,15 +108,12 @@ bool zorvupdate(Workspace& ws, int scope, bool force, const QString& alias, QLis
         if (c->nextModified(c->recno()) == 0) {
             HandleUpdateConflict(ws);
         } else {
-            const MsgResult answer = messagebox(
-                QStringLiteral("Another user recently updated the cursor ") + c->alias().toUpper() + QStringLiteral(".")
-                    + QStringLiteral(" Do you want to Overwrite the other user's changes (OK), or Cancel your own "
-                                     "changes (Cancel)?"),
-                QStringLiteral("An Update Conflict Has Occurred"), MsgIcon::Exclamation, MsgButtons::OkCancel);
-            if (answer == MsgResult::Ok)
-                forcedSave(c, CommitScope::AllRows);
-            else
-                c->revertAll();
+            askAndSettle(c,
+                         QStringLiteral("Another user recently updated the cursor ") + c->alias().toUpper()
+                             + QStringLiteral(".")
+                             + QStringLiteral(" Do you want to Overwrite the other user's changes (OK), or Cancel "
+                                              "your own changes (Cancel)?"),
+                         QStringLiteral("An Update Conflict Has Occurred"), CommitScope::AllRows);
         }
         // Settled: stored with the user's choice, or the user's changes dropped. A forced save
         // the database refused (a row stored again whose key another user took meanwhile)
@@ -133,14 +140,10 @@ void HandleUpdateConflict(Workspace& ws)
     if (c->currentRowVanished()) {
         // Another user deleted the row this user changed: storing the changes brings it back as
         // a new row, cancelling drops them.
-        const MsgResult answer = messagebox(
-            QStringLiteral("Another user deleted this record while you were changing it. Do you want to store your "
-                           "changes as a new record (OK), or cancel your own changes (Cancel)?"),
-            QStringLiteral("Record Deleted by Another User"), MsgIcon::Exclamation, MsgButtons::OkCancel);
-        if (answer == MsgResult::Ok)
-            forcedSave(c, ws.savingScope);
-        else
-            c->revertAll();
+        askAndSettle(c,
+                     QStringLiteral("Another user deleted this record while you were changing it. Do you want to "
+                                    "store your changes as a new record (OK), or cancel your own changes (Cancel)?"),
+                     QStringLiteral("Record Deleted by Another User"), ws.savingScope);
         ws.select(remembered);
         return;
     }
@@ -160,14 +163,10 @@ void HandleUpdateConflict(Workspace& ws)
     // The forced save covers the rows of the save that met the conflict (rows before the
     // conflicting one were not stored either: a commit stores all of its rows or none).
     if (conflict) {
-        const MsgResult answer = messagebox(
-            QStringLiteral("Another user also changed this record. Do you want to overwrite their changes (OK), or "
-                           "cancel your own changes (Cancel)?"),
-            QStringLiteral("Problem Saving Record!"), MsgIcon::Exclamation, MsgButtons::OkCancel);
-        if (answer == MsgResult::Ok)
-            forcedSave(c, ws.savingScope);
-        else
-            c->revertAll();
+        askAndSettle(c,
+                     QStringLiteral("Another user also changed this record. Do you want to overwrite their changes "
+                                    "(OK), or cancel your own changes (Cancel)?"),
+                     QStringLiteral("Problem Saving Record!"), ws.savingScope);
     } else {
         forcedSave(c, ws.savingScope);
     }

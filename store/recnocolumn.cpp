@@ -40,12 +40,7 @@ QString tableSql(const QString& table)
 
 bool run(const QString& sql, QString* error)
 {
-    QSqlQuery q(database());
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = sql + QStringLiteral(": ") + q.lastError().text();
-    return false;
+    return runSchemaStatement(sql, error);
 }
 
 const LiveColumn* findColumn(const QList<LiveColumn>& columns, const QString& name)

@@ -71,15 +71,6 @@ bool containsName(const QStringList& names, const QString& name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-bool exec(const QString& sql, QString* error)
-{
-    QSqlQuery q(database());
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
 
 bool shippedOk(QString* error)
 {
@@ -104,16 +95,16 @@ bool databaseReady(QString* error)
 bool completeTable(const TableMeta& table, QString* error)
 {
     const SchemaMeta& schema = shippedSchema();
-    if (!tableExists(table.name) && !exec(createTableSql(table), error))
+    if (!tableExists(table.name) && !runSchemaStatement(createTableSql(table), error))
         return false;
     const QStringList indexes = liveIndexes(table.name);
     for (const IndexMeta& index : schema.indexesOf(table.name)) {
-        if (!containsName(indexes, index.tag) && !exec(createIndexSql(index), error))
+        if (!containsName(indexes, index.tag) && !runSchemaStatement(createIndexSql(index), error))
             return false;
     }
     const QStringList triggers = liveTriggers();
     for (const TriggerMeta& trigger : schema.triggersOf(table.name)) {
-        if (!containsName(triggers, trigger.name) && !exec(trigger.sql, error))
+        if (!containsName(triggers, trigger.name) && !runSchemaStatement(trigger.sql, error))
             return false;
     }
     return true;
@@ -134,7 +125,7 @@ bool addRecnoColumns(QString* error)
     for (const QString& trigger : liveTriggers()) {
         for (const TriggerMeta& shipped : shippedSchema().triggers) {
             if (shipped.name.compare(trigger, Qt::CaseInsensitive) == 0
-                && !exec(QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(trigger)), error))
+                && !runSchemaStatement(QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(trigger)), error))
                 return false;
         }
     }
@@ -146,6 +137,16 @@ bool addRecnoColumns(QString* error)
 }
 
 } // namespace
+
+bool runSchemaStatement(const QString& sql, QString* error)
+{
+    QSqlQuery q(database());
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
 
 QString createTableSql(const TableMeta& table)
 {

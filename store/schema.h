@@ -34,6 +34,9 @@ QString fieldColumnSql(const FieldMeta& field);
 QString createTableSql(const TableMeta& table);
 QString createIndexSql(const IndexMeta& index);
 
+// Runs one statement of SQL text made from metadata; false with the database's message.
+bool runSchemaStatement(const QString& sql, QString* error);
+
 // Copies the shipped metadata files into the folder (the data folder) where they are missing,
 // for the structure check and the index rebuild. False when a file could not be written.
 bool installMetadataFiles(const QString& folder);
