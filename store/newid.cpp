@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/nextkeys.h"
 #include "store/uselock.h"
+#include "store/workspace.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -85,11 +86,14 @@ bool retryAfterFailure(const SqlResult& r, const QString& step)
 }
 
 // Rebuilds the counter table's lost index, which needs the data folder to itself: the warning is
-// repeated until every other user has gone. False when a database failure ends the attempt.
-bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy)
+// repeated until every other user has gone. The caller's own share is raised for the rebuild
+// instead of counting as another user: its workspace's, or without one the current use lock, looked
+// up at every attempt (the workspace that was current may have closed while the warning showed).
+// False when a database failure ends the attempt.
+bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy, Workspace* caller)
 {
     for (;;) {
-        ExclusiveUse use(currentUseLock());
+        ExclusiveUse use(caller ? caller->useLock() : currentUseLock());
         if (!use.granted()) {
             messagebox(QStringLiteral("TblNextKeys.dbf could not be used exclusively.\n"
                                       "Ask all other users to exit the application\n"
@@ -112,7 +116,7 @@ bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy)
     }
 }
 
-qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyField)
+qint64 drawKeys(Workspace* caller, const QString& counterName, qint64 count, const QString& keyField)
 {
     const QString name = counterName.trimmed().toUpper();
     if (name.isEmpty()) {
@@ -141,7 +145,7 @@ qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyFiel
         if (d.result.ok() && !d.indexMissing)
             return d.first;
         if (d.indexMissing) {
-            if (!rebuildWithExclusiveUse(keys, busy))
+            if (!rebuildWithExclusiveUse(keys, busy, caller))
                 return 0;
             continue;
         }
@@ -159,12 +163,22 @@ qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyFiel
 
 qint64 newid(const QString& counterName, const QString& keyField)
 {
-    return drawKeys(counterName, 1, keyField);
+    return drawKeys(nullptr, counterName, 1, keyField);
+}
+
+qint64 newid(Workspace& caller, const QString& counterName, const QString& keyField)
+{
+    return drawKeys(&caller, counterName, 1, keyField);
 }
 
 qint64 newids(const QString& counterName, qint64 n)
 {
-    return drawKeys(counterName, n, {});
+    return drawKeys(nullptr, counterName, n, {});
+}
+
+qint64 newids(Workspace& caller, const QString& counterName, qint64 n)
+{
+    return drawKeys(&caller, counterName, n, {});
 }
 
 } // namespace gw

@@ -16,6 +16,13 @@ QList<Workspace*>& registry()
     return workspaces;
 }
 
+// The workspaces in the order they last became the one the program works in, the latest last.
+QList<Workspace*>& activation()
+{
+    static QList<Workspace*> workspaces;
+    return workspaces;
+}
+
 } // namespace
 
 Workspace::Workspace(QString name, QObject* parent)
@@ -25,16 +32,34 @@ Workspace::Workspace(QString name, QObject* parent)
     if (!g().datapath.isEmpty()) {
         m_useLock = std::make_unique<UseLock>();
         m_useLock->lockShared();
-        setCurrentUseLock(m_useLock.get());
     }
+    activate();
 }
 
 Workspace::~Workspace()
 {
     registry().removeAll(this);
     closeAll();
-    if (m_useLock && currentUseLock() == m_useLock.get())
-        setCurrentUseLock(nullptr);
+    activation().removeAll(this);
+    // The program works on in the workspace that was working before this one: its lock is the
+    // caller's own from now on (without this, the caller's share would count as another user).
+    if (m_useLock && currentUseLock() == m_useLock.get()) {
+        UseLock* previous = nullptr;
+        for (auto it = activation().crbegin(); it != activation().crend() && !previous; ++it)
+            previous = (*it)->useLock();
+        setCurrentUseLock(previous);
+    }
+}
+
+void Workspace::activate()
+{
+    QList<Workspace*>& order = activation();
+    if (order.isEmpty() || order.constLast() != this) {
+        order.removeAll(this);
+        order.append(this);
+    }
+    if (m_useLock)
+        setCurrentUseLock(m_useLock.get());
 }
 
 Cursor* Workspace::cursor(const QString& alias) const
@@ -61,6 +86,7 @@ Cursor* Workspace::adopt(std::unique_ptr<Cursor> cursor)
     Cursor* c = cursor.get();
     m_cursors.push_back(std::move(cursor));
     m_selected = c->alias();
+    activate();
     return c;
 }
 
@@ -187,8 +213,7 @@ bool Workspace::select(const QString& alias)
         return false;
     m_selected = c->alias();
     // The workspace that works now is the one whose lock counts as this caller's own.
-    if (m_useLock)
-        setCurrentUseLock(m_useLock.get());
+    activate();
     return true;
 }
 

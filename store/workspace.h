@@ -77,6 +77,9 @@ public:
 
     // The workspace's share of the data folder: held shared while it lives, so that work needing
     // the folder to itself can tell that someone uses it. Null without a data folder.
+    // The share of the workspace the program works in (the one made, given a table or selected
+    // last, among those still open) is the current use lock (store/uselock.h): routines that are
+    // not given a workspace count it as their caller's own.
     UseLock* useLock() const { return m_useLock.get(); }
     // Takes the data folder for this workspace alone while the alias is open, when nobody else
     // uses it at this moment; false (and nothing changes) otherwise.
@@ -89,6 +92,8 @@ signals:
 
 private:
     Cursor* adopt(std::unique_ptr<Cursor> cursor);
+    // Makes this the workspace the program works in.
+    void activate();
 
     QString m_name;
     std::vector<std::unique_ptr<Cursor>> m_cursors;

@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "store/newid.h"
 #include "store/uselock.h"
+#include "store/workspace.h"
 
 #include "keysfolder.h"
 
@@ -253,6 +254,85 @@ TEST_F(NewidKeys, LostIndexRebuildDoesNotCountTheCallersOwnLock)
     UseLock other;
     EXPECT_FALSE(other.tryLockExclusive());
     EXPECT_TRUE(other.lockShared());
+}
+
+TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
+{
+    // The caller works in its own workspace; other workspaces of this process are other users
+    // exactly as other copies of the program are, however the workspaces were opened and closed.
+    enum class Other { None, OpenedAndClosedBefore, OpenedBeforeCaller, OpenedAfterCaller };
+    struct Case {
+        const char* what;
+        Other other;
+        bool passWorkspace;  // the caller names its workspace
+        int expectedWarnings;
+    };
+    const Case cases[] = {
+        {"the caller alone", Other::None, false, 0},
+        {"the caller alone, workspace named", Other::None, true, 0},
+        {"another workspace was opened and closed", Other::OpenedAndClosedBefore, false, 0},
+        {"another workspace was opened and closed, workspace named", Other::OpenedAndClosedBefore, true, 0},
+        // The other workspace closes after the second warning: no third one.
+        {"another workspace opened after the caller", Other::OpenedAfterCaller, false, 2},
+        {"another workspace opened after the caller, workspace named", Other::OpenedAfterCaller, true, 2},
+        {"another workspace opened before the caller", Other::OpenedBeforeCaller, false, 2},
+        {"another workspace opened before the caller, workspace named", Other::OpenedBeforeCaller, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+                 "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+
+        std::unique_ptr<Workspace> other;
+        if (c.other == Other::OpenedBeforeCaller)
+            other = std::make_unique<Workspace>("other");
+        auto caller = std::make_unique<Workspace>("caller");
+        if (c.other == Other::OpenedAndClosedBefore)
+            Workspace("report window");
+        if (c.other == Other::OpenedAfterCaller)
+            other = std::make_unique<Workspace>("other");
+        ASSERT_EQ(caller->useLock()->state(), UseLock::State::Shared);
+
+        int warnings = 0;
+        dialogs->responder = [&](const MessageRequest&) {
+            ++warnings;
+            if (warnings == 2)
+                other.reset();
+            if (warnings > 5) {
+                // The warning would never end: let the request through so that the test can fail.
+                other.reset();
+                caller->useLock()->unlock();
+            }
+            return MsgResult::Ok;
+        };
+
+        EXPECT_EQ(c.passWorkspace ? newid(*caller, "tblSongs") : newid("tblSongs"), 10);
+        EXPECT_EQ(warnings, c.expectedWarnings);
+        for (const auto& m : dialogs->messages())
+            expectExclusiveWarning(m);
+        EXPECT_TRUE(counterIndexed());
+        // The caller still holds its share of the folder, and nothing else is reserved.
+        EXPECT_EQ(caller->useLock()->state(), UseLock::State::Shared);
+        caller.reset();
+        UseLock later;
+        EXPECT_TRUE(later.tryLockExclusive());
+        dialogs->responder = {};
+    }
+}
+
+TEST_F(NewidKeys, KeysDrawnInAWorkspaceAfterAnotherWasClosedNeedNoExclusiveUse)
+{
+    // Keys from a healthy counter never ask for exclusive use, whoever else uses the folder.
+    Workspace caller("caller");
+    Workspace("closed again");
+    Workspace other("other");
+    for (qint64 expected = 1; expected <= 3; ++expected)
+        EXPECT_EQ(newid(caller, "tblSongs"), expected);
+    EXPECT_EQ(newids(caller, "tblSongs", 10), 4);
+    EXPECT_EQ(newid("tblSongs"), 14);
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_F(NewidKeys, DatabaseFailuresGoToTheErrorRoutine)
