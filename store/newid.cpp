@@ -18,9 +18,8 @@ namespace gw {
 
 namespace {
 
-// How long a statement waits for another connection before the wait is shown, and then between
-// two looks at the wait's Cancel button.
-constexpr int kFirstTryMs = 500;
+// How long an attempt waits for another connection once the wait is shown, between two looks at
+// the wait's Cancel button.
 constexpr int kRetryMs = 100;
 
 int busyTimeout()
@@ -31,31 +30,29 @@ int busyTimeout()
     return 0;
 }
 
-// Remembers the connection's busy time-out and puts it back when key generation ends.
-class BusyTimeoutGuard {
-public:
-    BusyTimeoutGuard()
-        : m_saved(busyTimeout())
-    {
-        setBusyTimeout(kFirstTryMs);
-    }
-    ~BusyTimeoutGuard() { setBusyTimeout(m_saved); }
-
-private:
-    int m_saved;
-};
-
-// The wait for other users of the database, shown from the first refusal on.
+// The wait for other users of the database, shown from the first refusal on. The first attempt
+// waits as long as any statement of the connection does (its own busy time-out, left as it is, so
+// that a key costs no statement for it); once the wait shows, attempts are short so that Cancel
+// is looked at often, and the connection's time-out is put back when the wait ends.
 class BusyWait {
 public:
     explicit BusyWait(QString counter)
         : m_counter(std::move(counter))
     {
     }
+    ~BusyWait()
+    {
+        if (m_wait)
+            setBusyTimeout(m_savedTimeout);
+    }
+    BusyWait(const BusyWait&) = delete;
+    BusyWait& operator=(const BusyWait&) = delete;
+
     // One more refusal: false when the user has cancelled the wait.
     bool again()
     {
         if (!m_wait) {
+            m_savedTimeout = busyTimeout();
             m_wait = dialogs().wait(
                 QStringLiteral("Waiting for another user to release the key counter %1...").arg(m_counter),
                 QStringLiteral("Record Locked"));
@@ -70,6 +67,7 @@ public:
 private:
     QString m_counter;
     std::unique_ptr<Wait> m_wait;
+    int m_savedTimeout = 0;
     int m_attempts = 0;
 };
 
@@ -137,7 +135,6 @@ qint64 drawKeys(Workspace* caller, const QString& counterName, qint64 count, con
     }
 
     const QString counter = name.left(NextKeys::kNameWidth);
-    BusyTimeoutGuard timeout;
     BusyWait busy(counter);
     NextKeys keys(database());
     for (;;) {

@@ -1,10 +1,15 @@
 #include "core/errors.h"
 #include "core/globals.h"
+#include "store/nativestatement.h"
 #include "store/newid.h"
 #include "store/uselock.h"
 #include "store/workspace.h"
 
 #include "keysfolder.h"
+
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
 
 using namespace gw;
 using gwtest::KeysFolder;
@@ -333,6 +338,88 @@ TEST_F(NewidKeys, KeysDrawnInAWorkspaceAfterAnotherWasClosedNeedNoExclusiveUse)
     EXPECT_EQ(newids(caller, "tblSongs", 10), 4);
     EXPECT_EQ(newid("tblSongs"), 14);
     EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(NewidKeys, AKeyRunsOnlyTheStatementsOfItsTransaction)
+{
+    ASSERT_EQ(newid("tblSongs"), 1);  // the first key of the connection looks at the table
+    QStringList statements;
+    sqlite3* handle = nativeHandle();
+    ASSERT_NE(handle, nullptr);
+    auto trace = [](unsigned, void* context, void* stmt, void*) -> int {
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
+        return 0;
+    };
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+    EXPECT_EQ(newid("tblSongs"), 2);
+    EXPECT_EQ(newid("TBLSETLISTS"), 1);  // a counter's first row
+    EXPECT_EQ(newids("tblSongs", 10), 3);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    const QString begin = "BEGIN IMMEDIATE";
+    const QString read = "SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = :0";
+    const QString update = "UPDATE tblNextKeys SET iLastKey = :0 WHERE cTable = :1";
+    const QString insert = "INSERT INTO tblNextKeys (iLastKey, cTable) VALUES (:0, :1)";
+    const QString commit = "COMMIT";
+    EXPECT_EQ(statements, (QStringList{begin, read, update, commit, begin, read, insert, commit,
+                                       begin, read, update, commit}));
+    EXPECT_EQ(counters(), (Counters{{"TBLSONGS", 12}, {"TBLSETLISTS", 1}}));
+}
+
+TEST_F(NewidKeys, KeptStatementsFollowTheSchemaAndTheConnection)
+{
+    // Between two keys of one connection, something changes under the kept statements.
+    struct Case {
+        const char* what;
+        QStringList change;     // statements on this connection
+        QStringList elsewhere;  // statements on another connection to the same file
+        bool reopen;            // the database is closed and opened again
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, false, 6},
+        {"index dropped here", {"DROP INDEX ctable"}, {}, false, 6},
+        {"index dropped by another connection", {}, {"DROP INDEX ctable"}, false, 6},
+        {"table made again without its index",
+         {"DROP TABLE tblNextKeys", "CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+          "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 20)"}, {}, false, 21},
+        {"table dropped by another connection", {}, {"DROP TABLE tblNextKeys"}, false, 1},
+        {"an unrelated table made", {"CREATE TABLE tblElse (n INTEGER)"}, {}, false, 6},
+        {"database closed and opened again", {}, {}, true, 6},
+        {"index dropped while the database was closed", {}, {"DROP INDEX ctable"}, true, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        for (const char* drop : {"DROP TABLE IF EXISTS tblNextKeys", "DROP TABLE IF EXISTS tblElse"})
+            exec(drop);
+        ASSERT_EQ(newids("tblSongs", 5), 1);
+
+        execAll(c.change);
+        if (c.reopen)
+            closeDatabase();
+        if (!c.elsewhere.isEmpty()) {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+            other.setDatabaseName(databasePath());
+            ASSERT_TRUE(other.open());
+            for (const QString& sql : c.elsewhere) {
+                QSqlQuery q(other);
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            }
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("elsewhere");
+        }
+        if (c.reopen) {
+            ASSERT_TRUE(openDatabase(databasePath()));
+        }
+
+        EXPECT_EQ(newid("tblSongs"), c.expected);
+        EXPECT_EQ(newid("tblSongs"), c.expected + 1);
+        EXPECT_EQ(counters()["TBLSONGS"], c.expected + 1);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_TRUE(dialogs->shown().empty());
+    }
 }
 
 TEST_F(NewidKeys, DatabaseFailuresGoToTheErrorRoutine)
