@@ -64,7 +64,8 @@ public:
     // Every workspace alive in this process, and the abrupt end for all of them at once.
     static QList<Workspace*> all();
     static void rollbackAndRevertEverything();
-    // The workspace of code that belongs to no window.
+    // The workspace of code that belongs to no window. Unlike a window's workspace it holds its
+    // share of the data folder only while it has a cursor open.
     static Workspace& defaultWorkspace();
 
     // Called after a commit deleted rows of a table: rows that delete rules removed meanwhile
@@ -91,13 +92,22 @@ signals:
     void cursorClosed(const QString& alias);
 
 private:
+    // When the workspace holds its share of the data folder: from its making to its end, or only
+    // while it has a cursor open.
+    enum class Share { WhileOpen, WhileInUse };
+    Workspace(QString name, Share share, QObject* parent = nullptr);
+
     Cursor* adopt(std::unique_ptr<Cursor> cursor);
-    // Makes this the workspace the program works in.
+    void takeShare();
+    // Makes this the workspace the program works in; deactivate hands that back to the workspace
+    // that worked before.
     void activate();
+    void deactivate();
 
     QString m_name;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
     QString m_selected;
+    Share m_share = Share::WhileOpen;
     std::unique_ptr<UseLock> m_useLock;
     QStringList m_exclusive;  // aliases opened for exclusive use
 };

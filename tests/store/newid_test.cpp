@@ -327,6 +327,59 @@ TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
     }
 }
 
+TEST_F(NewidKeys, TheProgramsDefaultWorkspaceCountsOnlyWhileSomethingIsOpenInIt)
+{
+    // The default workspace lives as long as the program: idle, waiting for it would never end.
+    Workspace caller("caller");
+    Workspace& program = Workspace::defaultWorkspace();
+    CursorField field;
+    field.name = "n";
+    field.type = FieldType::Integer;
+    struct Case {
+        const char* what;
+        bool cursorOpen;  // in the default workspace, closed after the second warning
+        bool passWorkspace;
+        int expectedWarnings;
+    };
+    const Case cases[] = {
+        {"idle", false, true, 0},
+        {"idle, workspace not named", false, false, 0},
+        {"a cursor open in it", true, true, 2},
+        {"a cursor open in it, workspace not named", true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+                 "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+        if (c.cursorOpen) {
+            ASSERT_NE(program.createCursor("tmpProgram", {field}), nullptr);
+            ASSERT_EQ(program.useLock()->state(), UseLock::State::Shared);
+        }
+        int warnings = 0;
+        dialogs->responder = [&](const MessageRequest&) {
+            ++warnings;
+            if (warnings == 2)
+                program.close("tmpProgram");
+            if (warnings > 5) {
+                // The warning would never end: let the request through so that the test can fail.
+                caller.useLock()->unlock();
+                if (program.useLock())
+                    program.useLock()->unlock();
+            }
+            return MsgResult::Ok;
+        };
+
+        EXPECT_EQ(c.passWorkspace ? newid(caller, "tblSongs") : newid("tblSongs"), 10);
+        EXPECT_EQ(warnings, c.expectedWarnings);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_EQ(caller.useLock()->state(), UseLock::State::Shared);
+        EXPECT_EQ(currentUseLock(), caller.useLock()) << "the idle default workspace is not the one that works";
+        dialogs->responder = {};
+    }
+}
+
 TEST_F(NewidKeys, KeysDrawnInAWorkspaceAfterAnotherWasClosedNeedNoExclusiveUse)
 {
     // Keys from a healthy counter never ask for exclusive use, whoever else uses the folder.
