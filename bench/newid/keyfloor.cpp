@@ -6,8 +6,9 @@ namespace keybench {
 
 namespace {
 
-// The same first wait as key generation's: half a second before a statement reports busy.
-constexpr int kBusyTimeoutMs = 500;
+// The same wait as the program's connection (and so the first attempt of a key): two seconds before
+// a statement reports busy.
+constexpr int kBusyTimeoutMs = 2000;
 
 bool execAll(sqlite3* db, const char* sql)
 {
