@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/nextkeys.h"
 #include "store/uselock.h"
+#include "store/workspace.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -17,9 +18,8 @@ namespace gw {
 
 namespace {
 
-// How long a statement waits for another connection before the wait is shown, and then between
-// two looks at the wait's Cancel button.
-constexpr int kFirstTryMs = 500;
+// How long an attempt waits for another connection once the wait is shown, between two looks at
+// the wait's Cancel button.
 constexpr int kRetryMs = 100;
 
 int busyTimeout()
@@ -30,31 +30,29 @@ int busyTimeout()
     return 0;
 }
 
-// Remembers the connection's busy time-out and puts it back when key generation ends.
-class BusyTimeoutGuard {
-public:
-    BusyTimeoutGuard()
-        : m_saved(busyTimeout())
-    {
-        setBusyTimeout(kFirstTryMs);
-    }
-    ~BusyTimeoutGuard() { setBusyTimeout(m_saved); }
-
-private:
-    int m_saved;
-};
-
-// The wait for other users of the database, shown from the first refusal on.
+// The wait for other users of the database, shown from the first refusal on. The first attempt
+// waits as long as any statement of the connection does (its own busy time-out, left as it is, so
+// that a key costs no statement for it); once the wait shows, attempts are short so that Cancel
+// is looked at often, and the connection's time-out is put back when the wait ends.
 class BusyWait {
 public:
     explicit BusyWait(QString counter)
         : m_counter(std::move(counter))
     {
     }
+    ~BusyWait()
+    {
+        if (m_wait)
+            setBusyTimeout(m_savedTimeout);
+    }
+    BusyWait(const BusyWait&) = delete;
+    BusyWait& operator=(const BusyWait&) = delete;
+
     // One more refusal: false when the user has cancelled the wait.
     bool again()
     {
         if (!m_wait) {
+            m_savedTimeout = busyTimeout();
             m_wait = dialogs().wait(
                 QStringLiteral("Waiting for another user to release the key counter %1...").arg(m_counter),
                 QStringLiteral("Record Locked"));
@@ -69,6 +67,7 @@ public:
 private:
     QString m_counter;
     std::unique_ptr<Wait> m_wait;
+    int m_savedTimeout = 0;
     int m_attempts = 0;
 };
 
@@ -85,11 +84,14 @@ bool retryAfterFailure(const SqlResult& r, const QString& step)
 }
 
 // Rebuilds the counter table's lost index, which needs the data folder to itself: the warning is
-// repeated until every other user has gone. False when a database failure ends the attempt.
-bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy)
+// repeated until every other user has gone. The caller's own share is raised for the rebuild
+// instead of counting as another user: its workspace's, or without one the current use lock, looked
+// up at every attempt (the workspace that was current may have closed while the warning showed).
+// False when a database failure ends the attempt.
+bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy, Workspace* caller)
 {
     for (;;) {
-        ExclusiveUse use(currentUseLock());
+        ExclusiveUse use(caller ? caller->useLock() : currentUseLock());
         if (!use.granted()) {
             messagebox(QStringLiteral("TblNextKeys.dbf could not be used exclusively.\n"
                                       "Ask all other users to exit the application\n"
@@ -112,7 +114,7 @@ bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy)
     }
 }
 
-qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyField)
+qint64 drawKeys(Workspace* caller, const QString& counterName, qint64 count, const QString& keyField)
 {
     const QString name = counterName.trimmed().toUpper();
     if (name.isEmpty()) {
@@ -133,7 +135,6 @@ qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyFiel
     }
 
     const QString counter = name.left(NextKeys::kNameWidth);
-    BusyTimeoutGuard timeout;
     BusyWait busy(counter);
     NextKeys keys(database());
     for (;;) {
@@ -141,7 +142,7 @@ qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyFiel
         if (d.result.ok() && !d.indexMissing)
             return d.first;
         if (d.indexMissing) {
-            if (!rebuildWithExclusiveUse(keys, busy))
+            if (!rebuildWithExclusiveUse(keys, busy, caller))
                 return 0;
             continue;
         }
@@ -159,12 +160,22 @@ qint64 drawKeys(const QString& counterName, qint64 count, const QString& keyFiel
 
 qint64 newid(const QString& counterName, const QString& keyField)
 {
-    return drawKeys(counterName, 1, keyField);
+    return drawKeys(nullptr, counterName, 1, keyField);
+}
+
+qint64 newid(Workspace& caller, const QString& counterName, const QString& keyField)
+{
+    return drawKeys(&caller, counterName, 1, keyField);
 }
 
 qint64 newids(const QString& counterName, qint64 n)
 {
-    return drawKeys(counterName, n, {});
+    return drawKeys(nullptr, counterName, n, {});
+}
+
+qint64 newids(Workspace& caller, const QString& counterName, qint64 n)
+{
+    return drawKeys(&caller, counterName, n, {});
 }
 
 } // namespace gw

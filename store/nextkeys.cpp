@@ -1,9 +1,15 @@
 #include "store/nextkeys.h"
 
+#include "store/nativestatement.h"
 #include "store/storedkeyfield.h"
 
+#include <QPointer>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace gw {
 
@@ -15,6 +21,32 @@ SqlResult run(const QSqlDatabase& db, const QString& sql)
     if (!q.exec(sql))
         return SqlResult::from(q.lastError());
     return SqlResult::done();
+}
+
+SqlResult exec(QSqlQuery& q)
+{
+    if (!q.exec())
+        return SqlResult::from(q.lastError());
+    return SqlResult::done();
+}
+
+SqlResult prepare(QSqlQuery& q, const QString& sql)
+{
+    if (!q.prepare(sql))
+        return SqlResult::from(q.lastError());
+    return SqlResult::done();
+}
+
+// How often SQLite has prepared the statement anew since it was prepared here: it does so when the
+// schema has changed since (-1 when that cannot be told).
+int reprepareCount(const QSqlQuery& q)
+{
+    const QSqlResult* result = q.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return -1;
+    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    return stmt ? sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) : -1;
 }
 
 // A write transaction that takes the database's write lock at its start, so that nobody can
@@ -46,6 +78,129 @@ private:
     SqlResult m_begun;
     bool m_committed = false;
 };
+
+} // namespace
+
+// The statements of key generation on one connection, prepared once and kept while it is open.
+// A child of the connection's driver, so it goes when the connection is removed; Qt finalises its
+// statements when the connection closes, and a connection opened again on the same driver is told
+// apart by its SQLite handle.
+class KeyStatements : public QObject {
+public:
+    explicit KeyStatements(const QSqlDatabase& db)
+        : QObject(db.driver()), begin(db), commit(db), rollback(db), read(db), update(db), insert(db),
+          m_handle(nativeHandle(db))
+    {
+        read.setForwardOnly(true);
+        prepare(begin, QStringLiteral("BEGIN IMMEDIATE"));
+        prepare(commit, QStringLiteral("COMMIT"));
+        prepare(rollback, QStringLiteral("ROLLBACK"));
+    }
+
+    // True when these statements belong to the connection as it is open now.
+    bool serves(const QSqlDatabase& db) const
+    {
+        return m_handle && parent() == db.driver() && nativeHandle(db) == m_handle;
+    }
+    // True while the connection has a transaction open.
+    bool inTransaction() const { return sqlite3_get_autocommit(m_handle) == 0; }
+
+    // Prepares the statements on tblNextKeys (which must exist) after the table and its index were
+    // found in order.
+    SqlResult prepareCounter()
+    {
+        checked = false;
+        SqlResult r = prepare(read, QStringLiteral("SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = ?"));
+        if (r.ok())
+            r = prepare(update, QStringLiteral("UPDATE tblNextKeys SET iLastKey = ? WHERE cTable = ?"));
+        if (r.ok())
+            r = prepare(insert, QStringLiteral("INSERT INTO tblNextKeys (iLastKey, cTable) VALUES (?, ?)"));
+        if (r.ok()) {
+            checked = true;
+            noteSchema();
+        }
+        return r;
+    }
+    // True when the schema changed since the table was found in order: SQLite had to prepare the
+    // counter's read anew when it last ran.
+    bool schemaChanged() const
+    {
+        const int n = reprepareCount(read);
+        return n < 0 || n != m_reprepares;
+    }
+    void noteSchema() { m_reprepares = reprepareCount(read); }
+
+    QSqlQuery begin, commit, rollback, read, update, insert;
+    // The table and its unique index were found in order and the counter statements prepared.
+    bool checked = false;
+
+private:
+    sqlite3* m_handle;
+    int m_reprepares = 0;
+};
+
+namespace {
+
+QPointer<KeyStatements>& kept()
+{
+    static QPointer<KeyStatements> statements;
+    return statements;
+}
+
+// The kept statements of the connection, prepared anew when they belong to another (or a closed)
+// connection, or when `renew`; `fresh` tells whether they were prepared just now.
+KeyStatements& statementsFor(const QSqlDatabase& db, bool renew, bool* fresh)
+{
+    QPointer<KeyStatements>& s = kept();
+    if (s && (renew || !s->serves(db)))
+        delete s.data();
+    *fresh = s.isNull();
+    if (!s)
+        s = new KeyStatements(db);
+    return *s;
+}
+
+// BEGIN IMMEDIATE on kept statements; rolled back unless committed.
+class KeptTransaction {
+public:
+    explicit KeptTransaction(KeyStatements& s)
+        : m_s(s), m_begun(exec(s.begin))
+    {
+    }
+    ~KeptTransaction()
+    {
+        if (m_begun.ok() && !m_committed && m_s.inTransaction())
+            m_s.rollback.exec();
+    }
+    KeptTransaction(const KeptTransaction&) = delete;
+    KeptTransaction& operator=(const KeptTransaction&) = delete;
+
+    const SqlResult& begun() const { return m_begun; }
+    SqlResult commit()
+    {
+        SqlResult r = exec(m_s.commit);
+        m_committed = r.ok();
+        return r;
+    }
+
+private:
+    KeyStatements& m_s;
+    SqlResult m_begun;
+    bool m_committed = false;
+};
+
+SqlResult readCounter(KeyStatements& s, const QString& counter, bool* known, qint64* last)
+{
+    s.read.bindValue(0, counter);
+    const SqlResult r = exec(s.read);
+    if (r.ok()) {
+        *known = s.read.next();
+        *last = *known ? s.read.value(0).toLongLong() : 0;
+    }
+    // Ends the statement's read at once.
+    s.read.finish();
+    return r;
+}
 
 } // namespace
 
@@ -130,47 +285,78 @@ SqlResult NextKeys::hasUniqueIndex(bool* indexed) const
     return r;
 }
 
+SqlResult NextKeys::checkTable(KeyStatements& s, bool* indexed)
+{
+    *indexed = false;
+    SqlResult r = ensureTable();
+    if (r.ok())
+        r = hasUniqueIndex(indexed);
+    if (r.ok() && *indexed)
+        r = s.prepareCounter();
+    return r;
+}
+
 KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyTable, const QString& keyField)
 {
+    bool fresh = false;
+    KeyDraw d = drawOnce(statementsFor(m_db, false, &fresh), counter, count, keyTable, keyField);
+    // A kept statement fails when the connection under it was closed and opened again, or when it
+    // cannot follow a change of the schema: prepared anew, with the table looked at again, before
+    // the failure counts.
+    if (d.result.outcome == SqlOutcome::Failed && !fresh)
+        d = drawOnce(statementsFor(m_db, true, &fresh), counter, count, keyTable, keyField);
+    return d;
+}
+
+KeyDraw NextKeys::drawOnce(KeyStatements& s, const QString& counter, qint64 count, const QString& keyTable,
+                           const QString& keyField)
+{
     KeyDraw d;
-    ImmediateTransaction tx(m_db);
+    KeptTransaction tx(s);
     if (!tx.begun().ok()) {
         d.result = tx.begun();
         return d;
     }
-    d.result = ensureTable();
-    if (!d.result.ok())
-        return d;
-    bool indexed = false;
-    d.result = hasUniqueIndex(&indexed);
-    if (!d.result.ok())
-        return d;
-    if (!indexed) {
-        // Keep what the steps above made (a renamed or new table); draw after the rebuild.
-        d.result = tx.commit();
-        d.indexMissing = d.result.ok();
-        return d;
-    }
 
+    bool looked = false;  // the table was looked at inside this transaction
+    bool fieldLooked = false;
     std::optional<StoredKeyField> field;
-    if (!keyField.isEmpty()) {
-        field = StoredKeyField::find(m_db, keyTable, keyField, &d.result);
-        if (!d.result.ok())
-            return d;
-    }
-
     // A second pass only when another connection added the counter's first row in between,
     // which the write lock of the transaction already rules out on SQLite.
-    for (int pass = 0; pass < 2; ++pass) {
-        QSqlQuery read(m_db);
-        d.result = runStatement(read, QStringLiteral("SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = ?"),
-                                {counter});
+    int pass = 0;
+    for (;;) {
+        if (!s.checked) {
+            bool indexed = false;
+            d.result = checkTable(s, &indexed);
+            if (!d.result.ok())
+                return d;
+            if (!indexed) {
+                // Keep what the check made (a renamed or new table); draw after the rebuild.
+                d.result = tx.commit();
+                d.indexMissing = d.result.ok();
+                return d;
+            }
+            looked = true;
+        }
+
+        bool known = false;
+        qint64 last = 0;
+        d.result = readCounter(s, counter, &known, &last);
         if (!d.result.ok())
             return d;
-        const bool known = read.next();
-        const qint64 last = known ? read.value(0).toLongLong() : 0;
-        read.finish();
+        if (!looked && s.schemaChanged()) {
+            // Someone altered the schema since the table was last looked at: look again.
+            s.checked = false;
+            continue;
+        }
+        s.noteSchema();
 
+        if (!fieldLooked && !keyField.isEmpty()) {
+            field = StoredKeyField::find(m_db, keyTable, keyField, &d.result);
+            if (!d.result.ok())
+                return d;
+        }
+        fieldLooked = true;
         qint64 first = last + 1;
         while (field) {
             bool stored = false;
@@ -182,13 +368,12 @@ KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyT
             ++first;
         }
 
-        QSqlQuery write(m_db);
-        d.result = runStatement(write,
-                                known ? QStringLiteral("UPDATE tblNextKeys SET iLastKey = ? WHERE cTable = ?")
-                                      : QStringLiteral("INSERT INTO tblNextKeys (iLastKey, cTable) VALUES (?, ?)"),
-                                {first + count - 1, counter});
+        QSqlQuery& write = known ? s.update : s.insert;
+        write.bindValue(0, first + count - 1);
+        write.bindValue(1, counter);
+        d.result = exec(write);
         if (!d.result.ok()) {
-            if (!known && isConstraint(write.lastError()) && pass == 0)
+            if (!known && isConstraint(write.lastError()) && pass++ == 0)
                 continue;
             return d;
         }
@@ -197,7 +382,6 @@ KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyT
             d.first = first;
         return d;
     }
-    return d;
 }
 
 SqlResult NextKeys::rebuildIndex()
@@ -221,6 +405,9 @@ SqlResult NextKeys::rebuildIndex()
         if (!r.ok())
             return r;
     }
+    // The kept statements look at the rebuilt table before the next key.
+    if (KeyStatements* s = kept().data())
+        s->checked = false;
     return tx.commit();
 }
 

@@ -12,6 +12,8 @@
 
 namespace gw {
 
+class KeyStatements;
+
 struct KeyDraw {
     SqlResult result;
     // The table has lost its unique index: nothing was drawn; the index must be rebuilt first.
@@ -40,6 +42,10 @@ public:
     // passed over and the next one tried.
     // When the table has no unique index ctable the transaction ends after the steps above and
     // nothing is drawn (indexMissing).
+    // The table and index are looked at once per connection, and again whenever the schema has
+    // changed since (another connection or this one altered it) or a statement failed; the
+    // statements stay prepared while the connection is open, so a key costs the transaction's
+    // own four statements.
     KeyDraw draw(const QString& counter, qint64 count, const QString& keyTable = {},
                  const QString& keyField = {});
 
@@ -52,6 +58,9 @@ public:
     std::optional<qint64> lastKey(const QString& counter) const;
 
 private:
+    KeyDraw drawOnce(KeyStatements& s, const QString& counter, qint64 count, const QString& keyTable,
+                     const QString& keyField);
+    SqlResult checkTable(KeyStatements& s, bool* indexed);
     SqlResult tableExists(const QString& name, bool* exists) const;
     SqlResult ensureTable();
     SqlResult createTable();

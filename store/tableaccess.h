@@ -13,8 +13,9 @@ namespace gw {
 // Opens each table of the comma-separated list (names trimmed, without regard to case) that is
 // not open yet, making a missing table from the shipped metadata first. The alias applies to a
 // single table. True when every table is open; false after the routine's own message.
-// Tables are always opened shared: the store has no per-table exclusive use; exclusive work
-// takes the data folder's lock instead.
+// With the exclusive request, and nobody else using the data folder at that moment, the folder is
+// held for this workspace alone while the table is open (the tables live in one file); otherwise
+// the table opens shared, without notice.
 bool usetable(Workspace& ws, const QString& tables, const QString& alias = {}, bool exclusive = false);
 
 // Runs the named query (store/queries.h) with its parameters into the cursor. A cursor that is

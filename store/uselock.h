@@ -45,8 +45,9 @@ private:
 };
 
 // The use lock of the workspace the program is working in, if any. The workspace engine sets it
-// when a workspace becomes current; key generation passes it to the exclusive-use tests below so
-// that the caller's own shared lock does not count as another user.
+// when a workspace becomes current, and hands it back to the workspace that worked before when
+// the current one closes; key generation, when not told its caller's workspace, passes it to the
+// exclusive-use tests below so that the caller's own shared lock does not count as another user.
 UseLock* currentUseLock();
 void setCurrentUseLock(UseLock* lock);
 

@@ -16,16 +16,27 @@ QList<Workspace*>& registry()
     return workspaces;
 }
 
+// The workspaces in the order they last became the one the program works in, the latest last.
+QList<Workspace*>& activation()
+{
+    static QList<Workspace*> workspaces;
+    return workspaces;
+}
+
 } // namespace
 
 Workspace::Workspace(QString name, QObject* parent)
-    : QObject(parent), m_name(std::move(name))
+    : Workspace(std::move(name), Share::WhileOpen, parent)
+{
+}
+
+Workspace::Workspace(QString name, Share share, QObject* parent)
+    : QObject(parent), m_name(std::move(name)), m_share(share)
 {
     registry().append(this);
-    if (!g().datapath.isEmpty()) {
-        m_useLock = std::make_unique<UseLock>();
-        m_useLock->lockShared();
-        setCurrentUseLock(m_useLock.get());
+    if (m_share == Share::WhileOpen) {
+        takeShare();
+        activate();
     }
 }
 
@@ -33,8 +44,42 @@ Workspace::~Workspace()
 {
     registry().removeAll(this);
     closeAll();
-    if (m_useLock && currentUseLock() == m_useLock.get())
-        setCurrentUseLock(nullptr);
+    deactivate();
+}
+
+void Workspace::takeShare()
+{
+    if (g().datapath.isEmpty())
+        return;
+    // A lock that is not held may be on the lock file of an earlier data folder.
+    if (!m_useLock || (m_useLock->state() == UseLock::State::Unlocked && m_useLock->path() != useLockPath()))
+        m_useLock = std::make_unique<UseLock>();
+    if (m_useLock->state() == UseLock::State::Unlocked)
+        m_useLock->lockShared();
+}
+
+void Workspace::activate()
+{
+    QList<Workspace*>& order = activation();
+    if (order.isEmpty() || order.constLast() != this) {
+        order.removeAll(this);
+        order.append(this);
+    }
+    if (m_useLock)
+        setCurrentUseLock(m_useLock.get());
+}
+
+void Workspace::deactivate()
+{
+    activation().removeAll(this);
+    // The program works on in the workspace that was working before this one: its lock is the
+    // caller's own from now on (without this, the caller's share would count as another user).
+    if (m_useLock && currentUseLock() == m_useLock.get()) {
+        UseLock* previous = nullptr;
+        for (auto it = activation().crbegin(); it != activation().crend() && !previous; ++it)
+            previous = (*it)->useLock();
+        setCurrentUseLock(previous);
+    }
 }
 
 Cursor* Workspace::cursor(const QString& alias) const
@@ -61,6 +106,9 @@ Cursor* Workspace::adopt(std::unique_ptr<Cursor> cursor)
     Cursor* c = cursor.get();
     m_cursors.push_back(std::move(cursor));
     m_selected = c->alias();
+    if (m_share == Share::WhileInUse)
+        takeShare();
+    activate();
     return c;
 }
 
@@ -147,6 +195,12 @@ void Workspace::close(const QString& alias)
                 m_useLock->lockShared();
             if (m_selected.compare(name, Qt::CaseInsensitive) == 0)
                 m_selected.clear();
+            // Idle again: a workspace that uses the folder only while it has something open lets
+            // go of it, and stops being the one the program works in.
+            if (m_share == Share::WhileInUse && m_cursors.empty() && m_useLock) {
+                m_useLock->unlock();
+                deactivate();
+            }
             emit cursorClosed(name);
             return;
         }
@@ -187,8 +241,7 @@ bool Workspace::select(const QString& alias)
         return false;
     m_selected = c->alias();
     // The workspace that works now is the one whose lock counts as this caller's own.
-    if (m_useLock)
-        setCurrentUseLock(m_useLock.get());
+    activate();
     return true;
 }
 
@@ -213,7 +266,9 @@ void Workspace::rollbackAndRevertEverything()
 
 Workspace& Workspace::defaultWorkspace()
 {
-    static Workspace* workspace = new Workspace(QStringLiteral("default"));
+    // It lives as long as the program, so it uses the data folder only while something is open in
+    // it: idle, it is no other user that exclusive work would wait for in vain.
+    static Workspace* workspace = new Workspace(QStringLiteral("default"), Share::WhileInUse);
     return *workspace;
 }
 

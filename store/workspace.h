@@ -64,7 +64,8 @@ public:
     // Every workspace alive in this process, and the abrupt end for all of them at once.
     static QList<Workspace*> all();
     static void rollbackAndRevertEverything();
-    // The workspace of code that belongs to no window.
+    // The workspace of code that belongs to no window. Unlike a window's workspace it holds its
+    // share of the data folder only while it has a cursor open.
     static Workspace& defaultWorkspace();
 
     // Called after a commit deleted rows of a table: rows that delete rules removed meanwhile
@@ -77,6 +78,9 @@ public:
 
     // The workspace's share of the data folder: held shared while it lives, so that work needing
     // the folder to itself can tell that someone uses it. Null without a data folder.
+    // The share of the workspace the program works in (the one made, given a table or selected
+    // last, among those still open) is the current use lock (store/uselock.h): routines that are
+    // not given a workspace count it as their caller's own.
     UseLock* useLock() const { return m_useLock.get(); }
     // Takes the data folder for this workspace alone while the alias is open, when nobody else
     // uses it at this moment; false (and nothing changes) otherwise.
@@ -88,11 +92,22 @@ signals:
     void cursorClosed(const QString& alias);
 
 private:
+    // When the workspace holds its share of the data folder: from its making to its end, or only
+    // while it has a cursor open.
+    enum class Share { WhileOpen, WhileInUse };
+    Workspace(QString name, Share share, QObject* parent = nullptr);
+
     Cursor* adopt(std::unique_ptr<Cursor> cursor);
+    void takeShare();
+    // Makes this the workspace the program works in; deactivate hands that back to the workspace
+    // that worked before.
+    void activate();
+    void deactivate();
 
     QString m_name;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
     QString m_selected;
+    Share m_share = Share::WhileOpen;
     std::unique_ptr<UseLock> m_useLock;
     QStringList m_exclusive;  // aliases opened for exclusive use
 };

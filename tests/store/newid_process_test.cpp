@@ -2,6 +2,8 @@
 
 #include "core/globals.h"
 #include "store/newid.h"
+#include "store/uselock.h"
+#include "store/workspace.h"
 
 #include "keysfolder.h"
 
@@ -21,26 +23,28 @@ QString workerPath()
     return gwtest::binDir() + QStringLiteral("/newid_worker");
 }
 
-// A worker that holds the database's write lock until told to let go.
-class BusyHolder {
+// A worker that uses the data folder until told to let go: "hold" holds the database's write
+// lock, "share" keeps a workspace (and its share of the folder's use lock) open.
+class Peer {
 public:
-    BusyHolder()
+    explicit Peer(const QString& mode = QStringLiteral("hold"))
+        : m_ready(mode == QLatin1String("share") ? "shared" : "held")
     {
-        m_process.start(workerPath(), {"hold", g().datapath, "60000"});
+        m_process.start(workerPath(), {mode, g().datapath, "60000"});
     }
-    ~BusyHolder()
+    ~Peer()
     {
         release();
         m_process.waitForFinished(10000);
     }
-    // True once the worker holds the lock.
+    // True once the worker holds what it was asked to.
     bool waitUntilHeld()
     {
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(10000))
                 return false;
         }
-        return m_process.readLine().trimmed() == "held";
+        return m_process.readLine().trimmed() == m_ready;
     }
     void release()
     {
@@ -49,10 +53,19 @@ public:
             m_process.waitForBytesWritten(5000);
         }
     }
+    // Lets go and waits until the worker has ended.
+    bool leave()
+    {
+        release();
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
 
 private:
+    QByteArray m_ready;
     QProcess m_process;
 };
+
+using BusyHolder = Peer;
 
 } // namespace
 
@@ -132,4 +145,56 @@ TEST_F(NewidProcesses, BusyDatabaseWaitEndsWithTheKeyOnceReleased)
     EXPECT_GE(polls, 2);
     EXPECT_LE(polls, 50);
     EXPECT_EQ(counters()["TBLSONGS"], 2);
+}
+
+TEST_F(NewidProcesses, LostIndexWarningEndsOnceTheOtherProcessHasGone)
+{
+    struct Case {
+        const char* what;
+        bool closedWorkspaceBefore;  // another workspace of this process was opened and closed
+        bool passWorkspace;
+    };
+    const Case cases[] = {
+        {"another process", false, false},
+        {"another process, after a workspace of this process was opened and closed", true, false},
+        {"another process, after a workspace was opened and closed, workspace named", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+                 "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+        Workspace caller("caller");
+        if (c.closedWorkspaceBefore)
+            Workspace("report window");
+        Peer peer("share");
+        ASSERT_TRUE(peer.waitUntilHeld());
+
+        int warnings = 0;
+        bool peerLeft = false;
+        dialogs->responder = [&](const MessageRequest&) {
+            ++warnings;
+            if (warnings == 2)
+                peerLeft = peer.leave();  // the other user exits after the second warning
+            if (warnings > 5)
+                caller.useLock()->unlock();  // the warning would never end: let the test fail
+            return MsgResult::Ok;
+        };
+
+        EXPECT_EQ(c.passWorkspace ? newid(caller, "tblSongs") : newid("tblSongs"), 10);
+        EXPECT_TRUE(peerLeft);
+        EXPECT_EQ(warnings, 2);
+        ASSERT_EQ(dialogs->messages().size(), 2u);
+        EXPECT_EQ(dialogs->messages()[0].text,
+                  "TblNextKeys.dbf could not be used exclusively.\nAsk all other users to exit the application\n"
+                  "and then click OK.");
+        EXPECT_EQ(dialogs->messages()[0].title, "Problem Opening Table");
+        EXPECT_EQ(dialogs->messages()[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(dialogs->messages()[0].buttons, MsgButtons::Ok);
+        EXPECT_EQ(caller.useLock()->state(), UseLock::State::Shared);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_EQ(counters()["TBLSONGS"], 10);
+        dialogs->responder = {};
+    }
 }

@@ -1,9 +1,15 @@
 #include "core/errors.h"
 #include "core/globals.h"
+#include "store/nativestatement.h"
 #include "store/newid.h"
 #include "store/uselock.h"
+#include "store/workspace.h"
 
 #include "keysfolder.h"
+
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
 
 using namespace gw;
 using gwtest::KeysFolder;
@@ -253,6 +259,220 @@ TEST_F(NewidKeys, LostIndexRebuildDoesNotCountTheCallersOwnLock)
     UseLock other;
     EXPECT_FALSE(other.tryLockExclusive());
     EXPECT_TRUE(other.lockShared());
+}
+
+TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
+{
+    // The caller works in its own workspace; other workspaces of this process are other users
+    // exactly as other copies of the program are, however the workspaces were opened and closed.
+    enum class Other { None, OpenedAndClosedBefore, OpenedBeforeCaller, OpenedAfterCaller };
+    struct Case {
+        const char* what;
+        Other other;
+        bool passWorkspace;  // the caller names its workspace
+        int expectedWarnings;
+    };
+    const Case cases[] = {
+        {"the caller alone", Other::None, false, 0},
+        {"the caller alone, workspace named", Other::None, true, 0},
+        {"another workspace was opened and closed", Other::OpenedAndClosedBefore, false, 0},
+        {"another workspace was opened and closed, workspace named", Other::OpenedAndClosedBefore, true, 0},
+        // The other workspace closes after the second warning: no third one.
+        {"another workspace opened after the caller", Other::OpenedAfterCaller, false, 2},
+        {"another workspace opened after the caller, workspace named", Other::OpenedAfterCaller, true, 2},
+        {"another workspace opened before the caller", Other::OpenedBeforeCaller, false, 2},
+        {"another workspace opened before the caller, workspace named", Other::OpenedBeforeCaller, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+                 "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+
+        std::unique_ptr<Workspace> other;
+        if (c.other == Other::OpenedBeforeCaller)
+            other = std::make_unique<Workspace>("other");
+        auto caller = std::make_unique<Workspace>("caller");
+        if (c.other == Other::OpenedAndClosedBefore)
+            Workspace("report window");
+        if (c.other == Other::OpenedAfterCaller)
+            other = std::make_unique<Workspace>("other");
+        ASSERT_EQ(caller->useLock()->state(), UseLock::State::Shared);
+
+        int warnings = 0;
+        dialogs->responder = [&](const MessageRequest&) {
+            ++warnings;
+            if (warnings == 2)
+                other.reset();
+            if (warnings > 5) {
+                // The warning would never end: let the request through so that the test can fail.
+                other.reset();
+                caller->useLock()->unlock();
+            }
+            return MsgResult::Ok;
+        };
+
+        EXPECT_EQ(c.passWorkspace ? newid(*caller, "tblSongs") : newid("tblSongs"), 10);
+        EXPECT_EQ(warnings, c.expectedWarnings);
+        for (const auto& m : dialogs->messages())
+            expectExclusiveWarning(m);
+        EXPECT_TRUE(counterIndexed());
+        // The caller still holds its share of the folder, and nothing else is reserved.
+        EXPECT_EQ(caller->useLock()->state(), UseLock::State::Shared);
+        caller.reset();
+        UseLock later;
+        EXPECT_TRUE(later.tryLockExclusive());
+        dialogs->responder = {};
+    }
+}
+
+TEST_F(NewidKeys, TheProgramsDefaultWorkspaceCountsOnlyWhileSomethingIsOpenInIt)
+{
+    // The default workspace lives as long as the program: idle, waiting for it would never end.
+    Workspace caller("caller");
+    Workspace& program = Workspace::defaultWorkspace();
+    CursorField field;
+    field.name = "n";
+    field.type = FieldType::Integer;
+    struct Case {
+        const char* what;
+        bool cursorOpen;  // in the default workspace, closed after the second warning
+        bool passWorkspace;
+        int expectedWarnings;
+    };
+    const Case cases[] = {
+        {"idle", false, true, 0},
+        {"idle, workspace not named", false, false, 0},
+        {"a cursor open in it", true, true, 2},
+        {"a cursor open in it, workspace not named", true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        exec("DROP TABLE IF EXISTS tblNextKeys");
+        execAll({"CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+                 "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 9)"});
+        if (c.cursorOpen) {
+            ASSERT_NE(program.createCursor("tmpProgram", {field}), nullptr);
+            ASSERT_EQ(program.useLock()->state(), UseLock::State::Shared);
+        }
+        int warnings = 0;
+        dialogs->responder = [&](const MessageRequest&) {
+            ++warnings;
+            if (warnings == 2)
+                program.close("tmpProgram");
+            if (warnings > 5) {
+                // The warning would never end: let the request through so that the test can fail.
+                caller.useLock()->unlock();
+                if (program.useLock())
+                    program.useLock()->unlock();
+            }
+            return MsgResult::Ok;
+        };
+
+        EXPECT_EQ(c.passWorkspace ? newid(caller, "tblSongs") : newid("tblSongs"), 10);
+        EXPECT_EQ(warnings, c.expectedWarnings);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_EQ(caller.useLock()->state(), UseLock::State::Shared);
+        EXPECT_EQ(currentUseLock(), caller.useLock()) << "the idle default workspace is not the one that works";
+        dialogs->responder = {};
+    }
+}
+
+TEST_F(NewidKeys, KeysDrawnInAWorkspaceAfterAnotherWasClosedNeedNoExclusiveUse)
+{
+    // Keys from a healthy counter never ask for exclusive use, whoever else uses the folder.
+    Workspace caller("caller");
+    Workspace("closed again");
+    Workspace other("other");
+    for (qint64 expected = 1; expected <= 3; ++expected)
+        EXPECT_EQ(newid(caller, "tblSongs"), expected);
+    EXPECT_EQ(newids(caller, "tblSongs", 10), 4);
+    EXPECT_EQ(newid("tblSongs"), 14);
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(NewidKeys, AKeyRunsOnlyTheStatementsOfItsTransaction)
+{
+    ASSERT_EQ(newid("tblSongs"), 1);  // the first key of the connection looks at the table
+    QStringList statements;
+    sqlite3* handle = nativeHandle();
+    ASSERT_NE(handle, nullptr);
+    auto trace = [](unsigned, void* context, void* stmt, void*) -> int {
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
+        return 0;
+    };
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+    EXPECT_EQ(newid("tblSongs"), 2);
+    EXPECT_EQ(newid("TBLSETLISTS"), 1);  // a counter's first row
+    EXPECT_EQ(newids("tblSongs", 10), 3);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    const QString begin = "BEGIN IMMEDIATE";
+    const QString read = "SELECT coalesce(iLastKey, 0) FROM tblNextKeys WHERE cTable = :0";
+    const QString update = "UPDATE tblNextKeys SET iLastKey = :0 WHERE cTable = :1";
+    const QString insert = "INSERT INTO tblNextKeys (iLastKey, cTable) VALUES (:0, :1)";
+    const QString commit = "COMMIT";
+    EXPECT_EQ(statements, (QStringList{begin, read, update, commit, begin, read, insert, commit,
+                                       begin, read, update, commit}));
+    EXPECT_EQ(counters(), (Counters{{"TBLSONGS", 12}, {"TBLSETLISTS", 1}}));
+}
+
+TEST_F(NewidKeys, KeptStatementsFollowTheSchemaAndTheConnection)
+{
+    // Between two keys of one connection, something changes under the kept statements.
+    struct Case {
+        const char* what;
+        QStringList change;     // statements on this connection
+        QStringList elsewhere;  // statements on another connection to the same file
+        bool reopen;            // the database is closed and opened again
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, false, 6},
+        {"index dropped here", {"DROP INDEX ctable"}, {}, false, 6},
+        {"index dropped by another connection", {}, {"DROP INDEX ctable"}, false, 6},
+        {"table made again without its index",
+         {"DROP TABLE tblNextKeys", "CREATE TABLE tblNextKeys (cTable TEXT, iLastKey INTEGER)",
+          "INSERT INTO tblNextKeys VALUES ('TBLSONGS', 20)"}, {}, false, 21},
+        {"table dropped by another connection", {}, {"DROP TABLE tblNextKeys"}, false, 1},
+        {"an unrelated table made", {"CREATE TABLE tblElse (n INTEGER)"}, {}, false, 6},
+        {"database closed and opened again", {}, {}, true, 6},
+        {"index dropped while the database was closed", {}, {"DROP INDEX ctable"}, true, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        for (const char* drop : {"DROP TABLE IF EXISTS tblNextKeys", "DROP TABLE IF EXISTS tblElse"})
+            exec(drop);
+        ASSERT_EQ(newids("tblSongs", 5), 1);
+
+        execAll(c.change);
+        if (c.reopen)
+            closeDatabase();
+        if (!c.elsewhere.isEmpty()) {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+            other.setDatabaseName(databasePath());
+            ASSERT_TRUE(other.open());
+            for (const QString& sql : c.elsewhere) {
+                QSqlQuery q(other);
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            }
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("elsewhere");
+        }
+        if (c.reopen) {
+            ASSERT_TRUE(openDatabase(databasePath()));
+        }
+
+        EXPECT_EQ(newid("tblSongs"), c.expected);
+        EXPECT_EQ(newid("tblSongs"), c.expected + 1);
+        EXPECT_EQ(counters()["TBLSONGS"], c.expected + 1);
+        EXPECT_TRUE(counterIndexed());
+        EXPECT_TRUE(dialogs->shown().empty());
+    }
 }
 
 TEST_F(NewidKeys, DatabaseFailuresGoToTheErrorRoutine)

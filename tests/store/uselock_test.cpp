@@ -1,5 +1,6 @@
 #include "core/globals.h"
 #include "store/uselock.h"
+#include "store/workspace.h"
 
 #include "keysfolder.h"
 
@@ -15,6 +16,36 @@ using gwtest::KeysFolder;
 using State = UseLock::State;
 
 using UseLocks = KeysFolder;
+
+TEST_F(UseLocks, TheCurrentLockFollowsTheWorkspaceThatWorks)
+{
+    auto first = std::make_unique<Workspace>("first");
+    EXPECT_EQ(currentUseLock(), first->useLock());
+    auto second = std::make_unique<Workspace>("second");
+    EXPECT_EQ(currentUseLock(), second->useLock());
+    {
+        Workspace report("report");
+        EXPECT_EQ(currentUseLock(), report.useLock());
+    }
+    EXPECT_EQ(currentUseLock(), second->useLock()) << "the workspace that worked before works again";
+    CursorField field;
+    field.name = "n";
+    field.type = FieldType::Integer;
+    ASSERT_NE(first->createCursor("tmpWork", {field}), nullptr);
+    EXPECT_EQ(currentUseLock(), first->useLock()) << "a workspace given a cursor works";
+    second->select("");
+    EXPECT_EQ(currentUseLock(), first->useLock()) << "selecting nothing changes nothing";
+    {
+        Workspace report("report");
+        ASSERT_TRUE(first->select("tmpwork"));
+        EXPECT_EQ(currentUseLock(), first->useLock()) << "a workspace that selects an alias works";
+    }
+    EXPECT_EQ(currentUseLock(), first->useLock()) << "closing a workspace that does not work changes nothing";
+    first.reset();
+    EXPECT_EQ(currentUseLock(), second->useLock());
+    second.reset();
+    EXPECT_EQ(currentUseLock(), nullptr);
+}
 
 TEST_F(UseLocks, SharedHoldersAndAnExclusiveHolderExcludeEachOther)
 {

@@ -2,12 +2,17 @@
 //   newid_worker draw DATAFOLDER COUNTER N   draws N keys and prints them, one a line
 //   newid_worker hold DATAFOLDER MS          holds the database's write lock, prints "held", and
 //                                            lets go when a line arrives on its input (or after MS)
+//   newid_worker share DATAFOLDER MS         uses the data folder in a workspace of its own (its
+//                                            share of the use lock), prints "shared", and closes
+//                                            the workspace when a line arrives (or after MS)
 // Exit code 0 when everything went as asked.
 
 #include "core/errors.h"
 #include "core/globals.h"
 #include "store/database.h"
 #include "store/newid.h"
+#include "store/uselock.h"
+#include "store/workspace.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -32,6 +37,12 @@ int draw(const QString& counter, int n)
     return 0;
 }
 
+void waitForLine(int ms)
+{
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    ::poll(&in, 1, ms);
+}
+
 int hold(int ms)
 {
     QSqlQuery q(gw::database());
@@ -39,9 +50,19 @@ int hold(int ms)
         return 3;
     std::printf("held\n");
     std::fflush(stdout);
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    ::poll(&in, 1, ms);
+    waitForLine(ms);
     return q.exec(QStringLiteral("COMMIT")) ? 0 : 4;
+}
+
+int share(int ms)
+{
+    gw::Workspace workspace(QStringLiteral("peer"));
+    if (!workspace.useLock() || workspace.useLock()->state() != gw::UseLock::State::Shared)
+        return 3;
+    std::printf("shared\n");
+    std::fflush(stdout);
+    waitForLine(ms);
+    return 0;
 }
 
 } // namespace
@@ -70,6 +91,8 @@ int main(int argc, char** argv)
         rc = draw(args.at(3), args.at(4).toInt());
     else if (args.at(1) == QLatin1String("hold"))
         rc = hold(args.at(3).toInt());
+    else if (args.at(1) == QLatin1String("share"))
+        rc = share(args.at(3).toInt());
     gw::closeDatabase();
     return rc;
 }
