@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace gw {
 
@@ -83,15 +84,48 @@ bool retryAfterFailure(const SqlResult& r, const QString& step)
     return raiseError(info) == ErrorAction::Retry;
 }
 
+// The shares of the data folder that the other workspaces of this process hold, let go for as
+// long as the guard lives and taken again afterwards. While the warning below is up, the other
+// windows of this program cannot do anything and cannot be closed either: waiting for them
+// would never end. Taking the shares again always succeeds, since the caller keeps its own.
+class OwnProcessSharesSetAside {
+public:
+    explicit OwnProcessSharesSetAside(const UseLock* caller)
+    {
+        if (!caller)
+            return;
+        for (Workspace* ws : Workspace::all()) {
+            UseLock* lock = ws->useLock();
+            if (lock && lock != caller && lock->path() == caller->path() && lock->state() == UseLock::State::Shared) {
+                lock->unlock();
+                m_released.push_back(lock);
+            }
+        }
+    }
+    ~OwnProcessSharesSetAside()
+    {
+        for (UseLock* lock : m_released)
+            lock->lockShared();
+    }
+    OwnProcessSharesSetAside(const OwnProcessSharesSetAside&) = delete;
+    OwnProcessSharesSetAside& operator=(const OwnProcessSharesSetAside&) = delete;
+
+private:
+    std::vector<UseLock*> m_released;
+};
+
 // Rebuilds the counter table's lost index, which needs the data folder to itself: the warning is
-// repeated until every other user has gone. The caller's own share is raised for the rebuild
-// instead of counting as another user: its workspace's, or without one the current use lock, looked
-// up at every attempt (the workspace that was current may have closed while the warning showed).
+// repeated until every other copy of the program has gone. The caller's own share is raised for
+// the rebuild instead of counting as another user: its workspace's, or without one the current
+// use lock, looked up at every attempt (the workspace that was current may have closed while the
+// warning showed); the other workspaces of this process are set aside meanwhile.
 // False when a database failure ends the attempt.
 bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy, Workspace* caller)
 {
     for (;;) {
-        ExclusiveUse use(caller ? caller->useLock() : currentUseLock());
+        UseLock* own = caller ? caller->useLock() : currentUseLock();
+        const OwnProcessSharesSetAside aside(own);
+        ExclusiveUse use(own);
         if (!use.granted()) {
             messagebox(QStringLiteral("TblNextKeys.dbf could not be used exclusively.\n"
                                       "Ask all other users to exit the application\n"

@@ -263,8 +263,10 @@ TEST_F(NewidKeys, LostIndexRebuildDoesNotCountTheCallersOwnLock)
 
 TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
 {
-    // The caller works in its own workspace; other workspaces of this process are other users
-    // exactly as other copies of the program are, however the workspaces were opened and closed.
+    // The caller works in its own workspace. Other workspaces of this process (other windows of
+    // the program, which cannot be closed while the warning is up) never keep the rebuild
+    // waiting, however they were opened and closed, and keep their shares; other copies of the
+    // program do (NewidProcesses).
     enum class Other { None, OpenedAndClosedBefore, OpenedBeforeCaller, OpenedAfterCaller };
     struct Case {
         const char* what;
@@ -277,11 +279,10 @@ TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
         {"the caller alone, workspace named", Other::None, true, 0},
         {"another workspace was opened and closed", Other::OpenedAndClosedBefore, false, 0},
         {"another workspace was opened and closed, workspace named", Other::OpenedAndClosedBefore, true, 0},
-        // The other workspace closes after the second warning: no third one.
-        {"another workspace opened after the caller", Other::OpenedAfterCaller, false, 2},
-        {"another workspace opened after the caller, workspace named", Other::OpenedAfterCaller, true, 2},
-        {"another workspace opened before the caller", Other::OpenedBeforeCaller, false, 2},
-        {"another workspace opened before the caller, workspace named", Other::OpenedBeforeCaller, true, 2},
+        {"another workspace opened after the caller", Other::OpenedAfterCaller, false, 0},
+        {"another workspace opened after the caller, workspace named", Other::OpenedAfterCaller, true, 0},
+        {"another workspace opened before the caller", Other::OpenedBeforeCaller, false, 0},
+        {"another workspace opened before the caller, workspace named", Other::OpenedBeforeCaller, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,8 +319,13 @@ TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
         for (const auto& m : dialogs->messages())
             expectExclusiveWarning(m);
         EXPECT_TRUE(counterIndexed());
-        // The caller still holds its share of the folder, and nothing else is reserved.
+        // The caller and the other workspace still hold their shares of the folder, and nothing
+        // else is reserved.
         EXPECT_EQ(caller->useLock()->state(), UseLock::State::Shared);
+        if (other) {
+            EXPECT_EQ(other->useLock()->state(), UseLock::State::Shared);
+        }
+        other.reset();
         caller.reset();
         UseLock later;
         EXPECT_TRUE(later.tryLockExclusive());
@@ -327,9 +333,10 @@ TEST_F(NewidKeys, LostIndexRebuildCountsOnlyOtherWorkspaces)
     }
 }
 
-TEST_F(NewidKeys, TheProgramsDefaultWorkspaceCountsOnlyWhileSomethingIsOpenInIt)
+TEST_F(NewidKeys, TheProgramsDefaultWorkspaceNeverKeepsTheRebuildWaiting)
 {
-    // The default workspace lives as long as the program: idle, waiting for it would never end.
+    // The default workspace lives as long as the program, idle or with cursors open: like every
+    // workspace of this process it is set aside for the rebuild and keeps its share afterwards.
     Workspace caller("caller");
     Workspace& program = Workspace::defaultWorkspace();
     CursorField field;
@@ -337,15 +344,14 @@ TEST_F(NewidKeys, TheProgramsDefaultWorkspaceCountsOnlyWhileSomethingIsOpenInIt)
     field.type = FieldType::Integer;
     struct Case {
         const char* what;
-        bool cursorOpen;  // in the default workspace, closed after the second warning
+        bool cursorOpen;  // in the default workspace
         bool passWorkspace;
-        int expectedWarnings;
     };
     const Case cases[] = {
-        {"idle", false, true, 0},
-        {"idle, workspace not named", false, false, 0},
-        {"a cursor open in it", true, true, 2},
-        {"a cursor open in it, workspace not named", true, false, 2},
+        {"idle", false, true},
+        {"idle, workspace not named", false, false},
+        {"a cursor open in it", true, true},
+        {"a cursor open in it, workspace not named", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,10 +365,7 @@ TEST_F(NewidKeys, TheProgramsDefaultWorkspaceCountsOnlyWhileSomethingIsOpenInIt)
         }
         int warnings = 0;
         dialogs->responder = [&](const MessageRequest&) {
-            ++warnings;
-            if (warnings == 2)
-                program.close("tmpProgram");
-            if (warnings > 5) {
+            if (++warnings > 5) {
                 // The warning would never end: let the request through so that the test can fail.
                 caller.useLock()->unlock();
                 if (program.useLock())
@@ -372,10 +375,15 @@ TEST_F(NewidKeys, TheProgramsDefaultWorkspaceCountsOnlyWhileSomethingIsOpenInIt)
         };
 
         EXPECT_EQ(c.passWorkspace ? newid(caller, "tblSongs") : newid("tblSongs"), 10);
-        EXPECT_EQ(warnings, c.expectedWarnings);
+        EXPECT_EQ(warnings, 0);
         EXPECT_TRUE(counterIndexed());
         EXPECT_EQ(caller.useLock()->state(), UseLock::State::Shared);
-        EXPECT_EQ(currentUseLock(), caller.useLock()) << "the idle default workspace is not the one that works";
+        if (c.cursorOpen) {
+            EXPECT_EQ(program.useLock()->state(), UseLock::State::Shared);
+            program.close("tmpProgram");
+        } else {
+            EXPECT_EQ(currentUseLock(), caller.useLock()) << "the idle default workspace is not the one that works";
+        }
         dialogs->responder = {};
     }
 }
