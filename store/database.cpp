@@ -203,8 +203,8 @@ bool databaseOnNetworkShare()
 
 QString networkShareNotice()
 {
-    return QStringLiteral("The data folder is on a network drive. To share the database between computers "
-                          "safely, use a database server.");
+    // Short enough for the status bar of the smallest main window.
+    return QStringLiteral("Network data folder: use a database server to share it safely.");
 }
 
 void setBusyTimeout(int milliseconds)

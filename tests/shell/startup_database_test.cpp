@@ -20,7 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QMainWindow>
+#include <QPalette>
+#include <QPixmap>
 #include <QStatusBar>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +156,33 @@ TEST(StartupDatabase, ADataFolderOnANetworkShareIsSaidInTheStatusBar)
         ASSERT_TRUE(databaseOpen());
         EXPECT_TRUE(asked.contains(data)) << asked.join(", ").toStdString();
         EXPECT_EQ(databaseOnNetworkShare(), network);
-        EXPECT_EQ(f.startup.mainWindow()->statusBar()->currentMessage(), network ? networkShareNotice() : QString());
+        QMainWindow* main = f.startup.mainWindow();
+        EXPECT_EQ(main->statusBar()->currentMessage(), network ? networkShareNotice() : QString());
+        if (network) {
+            // The whole notice fits the status bar of the window as it opens; pictures of the
+            // window in the light and a dark palette, at pixel ratios 1 and 2, for a reviewer.
+            EXPECT_LE(main->statusBar()->fontMetrics().horizontalAdvance(networkShareNotice()),
+                      main->statusBar()->width());
+            const QString folder = QDir(gwtest::binDir()).absoluteFilePath("../screenshots");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QPalette light = main->palette();
+            QPalette dark = light;
+            dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+            dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+            dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2e));
+            dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+            for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
+                main->setPalette(palette);
+                for (int ratio : {1, 2}) {
+                    QPixmap picture(main->size() * ratio);
+                    picture.setDevicePixelRatio(ratio);
+                    main->render(&picture);
+                    const QString file = folder + QStringLiteral("/network-notice-%1@%2x.png").arg(name).arg(ratio);
+                    EXPECT_TRUE(picture.save(file)) << file.toStdString();
+                }
+            }
+            main->setPalette(light);
+        }
         QSqlQuery q(database());
         ASSERT_TRUE(q.exec("PRAGMA journal_mode") && q.next());
         EXPECT_EQ(q.value(0).toString(), network ? "delete" : "wal");
