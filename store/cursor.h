@@ -202,6 +202,11 @@ public:
     // Re-reads every row of a table that has no pending change; rows gone from the file become
     // invisible. The current row stays current when it still exists.
     bool refresh();
+    // Re-reads the rows whose field holds the value (a field held in memory, not a long text):
+    // rows of it with no pending change take the file's values, rows another user added join
+    // the cursor, rows the file no longer holds become invisible. False for an unknown or long
+    // text field, or when the read fails (the cursor is left as it was).
+    bool refreshWhere(const QString& field, const QVariant& value);
     // Re-reads the current row when it has no pending change.
     void refreshRow();
 

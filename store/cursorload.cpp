@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace gw {
@@ -424,24 +425,27 @@ bool Cursor::refresh()
         // Keep what the cursor had rather than an empty cursor.
         return false;
     }
-    // Rows with pending changes stay as they are, in place of their file version.
-    std::unordered_set<qint64> pendingRecnos;
-    for (const Row& r : pending)
-        pendingRecnos.insert(r.recno);
+    // Rows with pending changes stay as they are, in place of their file version; those the file
+    // no longer holds, and the added ones, follow the stored rows.
+    std::unordered_map<qint64, size_t> pendingAt;
+    for (size_t i = 0; i < pending.size(); ++i)
+        pendingAt.emplace(pending[i].recno, i);
+    std::vector<bool> placed(pending.size(), false);
     std::vector<Row> merged;
     merged.reserve(m_rows.size() + pending.size());
-    size_t p = 0;
     for (Row& r : m_rows) {
-        while (p < pending.size() && pending[p].recno > 0 && pending[p].recno < r.recno)
-            merged.push_back(std::move(pending[p++]));
-        if (p < pending.size() && pending[p].recno == r.recno) {
-            merged.push_back(std::move(pending[p++]));
-            continue;
+        const auto it = pendingAt.find(r.recno);
+        if (it != pendingAt.end() && !placed[it->second]) {
+            placed[it->second] = true;
+            merged.push_back(std::move(pending[it->second]));
+        } else {
+            merged.push_back(std::move(r));
         }
-        merged.push_back(std::move(r));
     }
-    while (p < pending.size())
-        merged.push_back(std::move(pending[p++]));
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (!placed[i])
+            merged.push_back(std::move(pending[i]));
+    }
     m_rows = std::move(merged);
     m_deferredCache.clear();
     rebuildOrder();
@@ -452,6 +456,90 @@ bool Cursor::refresh()
             break;
         }
     }
+    emit rowsReset();
+    emit positionChanged();
+    return true;
+}
+
+bool Cursor::refreshWhere(const QString& field, const QVariant& value)
+{
+    if (!isTable())
+        return true;
+    const int f = fieldIndex(field);
+    if (f < 0 || m_slotOf[f] < 0)
+        return false;
+    const QVariant wanted = rowcodec::normalise(m_fields[f].type, value, m_fields[f].width);
+    // The field's name is the cursor's own (checked when the table was opened), the value a
+    // bound parameter.
+    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?1")
+                                           .arg(m_recnoColumn, selectList(), quoteIdentifier(m_table),
+                                                quoteIdentifier(m_fields[f].name)));
+    st.bind(1, m_fields[f].type == FieldType::Flag ? QVariant(wanted.toBool() ? 1 : 0) : wanted);
+    std::unordered_map<qint64, QByteArray> file;
+    std::string data;
+    while (st.step()) {
+        data.clear();
+        for (int c = 1; c < st.columnCount(); ++c)
+            appendColumn(data, st.handle(), c);
+        file.emplace(sqlite3_column_int64(st.handle(), 0), QByteArray(data.data(), qsizetype(data.size())));
+    }
+    if (st.failed())
+        return false;
+    const int current = currentRow();
+    const qint64 currentRecno = current >= 0 ? m_rows[size_t(current)].recno : 0;
+    bool changed = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& r = m_rows[i];
+        if (r.gone || r.added || rowPending(int(i)))
+            continue;
+        const auto it = file.find(r.recno);
+        if (it == file.end()) {
+            // Read before with the value and no longer holding it in the file: moved out of the
+            // set of rows, or deleted by another user.
+            if (storedCell(int(i), f) == wanted) {
+                QVariantList values;
+                if (!readFileRow(r.recno, &values)) {
+                    r.gone = true;
+                } else {
+                    r.data = pack(values);
+                }
+                changed = true;
+            }
+            continue;
+        }
+        if (it->second != r.data) {
+            r.data = it->second;
+            changed = true;
+        }
+        file.erase(it);
+    }
+    // Rows another user added (or gave the value) join the cursor in record order, before the
+    // rows added here and not yet stored.
+    for (auto& [recno, packed] : file) {
+        const int known = rowOfRecno(recno);
+        if (known >= 0)
+            continue;  // held here with pending changes
+        Row r;
+        r.recno = recno;
+        r.data = std::move(packed);
+        m_rows.push_back(std::move(r));
+        changed = true;
+    }
+    if (!changed)
+        return true;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
+        const bool aAdded = a.recno <= 0 || a.added;
+        const bool bAdded = b.recno <= 0 || b.added;
+        if (aAdded != bAdded)
+            return bAdded;
+        return !aAdded && a.recno < b.recno;
+    });
+    m_deferredCache.clear();
+    rebuildOrder();
+    m_pos = int(m_order.size());
+    const int again = currentRecno != 0 ? rowOfRecno(currentRecno) : -1;
+    if (again >= 0 && visible(again))
+        m_pos = positionOf(again);
     emit rowsReset();
     emit positionChanged();
     return true;

@@ -274,6 +274,39 @@ TEST_F(CursorTest, TextCutAtTheWidthKeepsWholeCharacters)
     }
 }
 
+// Re-reading the rows of one set list: changes, additions and deletions of other users reach
+// them; pending changes here and the rows of other set lists stay as they were.
+TEST_F(CursorTest, RefreshWhereReadsTheRowsWithAValueAgain)
+{
+    sql("INSERT INTO tblSetSongs (pksetsonid, fksetid, fksongid, norder) VALUES "
+        "(1, 1, 10, 1), (2, 1, 20, 2), (3, 1, 30, 3), (4, 2, 40, 1)");
+    gw::Cursor* c = open("tblSetSongs");
+    c->setBufferMode(5);
+    c->addTag("byorder", {"fksetid", "norder"});
+    ASSERT_TRUE(c->setOrder("byorder"));
+    ASSERT_TRUE(c->locate([](const gw::RowRef& r) { return r.value("pksetsonid").toInt() == 3; }));
+    c->setValue("norder", 7);  // pending here
+    ASSERT_TRUE(c->locate([](const gw::RowRef& r) { return r.value("pksetsonid").toInt() == 1; }));
+    const qint64 current = c->recno();
+
+    // Another user.
+    sql("UPDATE tblSetSongs SET fksongid = 21 WHERE pksetsonid = 2");
+    sql("DELETE FROM tblSetSongs WHERE pksetsonid = 1");
+    sql("INSERT INTO tblSetSongs (pksetsonid, fksetid, fksongid, norder) VALUES (5, 1, 50, 4)");
+    sql("UPDATE tblSetSongs SET fksongid = 41 WHERE pksetsonid = 4");
+    sql("UPDATE tblSetSongs SET norder = 9 WHERE pksetsonid = 3");
+
+    ASSERT_TRUE(c->refreshWhere("fksetid", 1));
+    EXPECT_EQ(titles(c, "pksetsonid"), (QStringList{"2", "5", "3", "4"})) << "in the cursor's order";
+    EXPECT_EQ(titles(c, "fksongid"), (QStringList{"21", "50", "30", "40"}));
+    EXPECT_EQ(c->recordCount(), 5) << "the deleted row stays held, invisible";
+    EXPECT_FALSE(c->go(current)) << "the current row was deleted by the other user";
+    ASSERT_TRUE(c->locate([](const gw::RowRef& r) { return r.value("pksetsonid").toInt() == 3; }));
+    EXPECT_EQ(c->value("norder"), 7) << "a pending change stays";
+    EXPECT_FALSE(c->refreshWhere("lyrics_txt", "x")) << "no such field";
+    EXPECT_FALSE(c->refreshWhere("nosuch", 1));
+}
+
 TEST_F(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle, lyrics_txt) VALUES (1, 'One', 'first lyrics'), "
