@@ -156,27 +156,52 @@ void appendValue(QByteArray& out, FieldType type, const QVariant& value)
     }
 }
 
+namespace {
+
+// Reads the value at p into s and moves p past it.
+inline void readSlot(const char*& p, Slot& s)
+{
+    s = Slot{};
+    s.kind = Kind(quint8(*p++));
+    switch (s.kind) {
+    case Null: break;
+    case Int: s.i = unzigzag(readVarint(p)); break;
+    case Text:
+        s.bytes = int(readVarint(p));
+        s.text = p;
+        p += s.bytes;
+        break;
+    case Real:
+        std::memcpy(&s.r, p, sizeof s.r);
+        p += sizeof s.r;
+        break;
+    }
+}
+
+// Moves p past the value at p without decoding it.
+inline void skipSlot(const char*& p)
+{
+    switch (Kind(quint8(*p++))) {
+    case Null: break;
+    case Int: readVarint(p); break;
+    case Text: {
+        const qint64 bytes = qint64(readVarint(p));
+        p += bytes;
+        break;
+    }
+    case Real: p += sizeof(double); break;
+    }
+}
+
+} // namespace
+
 Slot slot(const QByteArray& row, int n)
 {
     const char* p = row.constData();
+    for (int i = 0; i < n; ++i)
+        skipSlot(p);
     Slot s;
-    for (int i = 0; i <= n; ++i) {
-        s = Slot{};
-        s.kind = Kind(quint8(*p++));
-        switch (s.kind) {
-        case Null: break;
-        case Int: s.i = unzigzag(readVarint(p)); break;
-        case Text:
-            s.bytes = int(readVarint(p));
-            s.text = p;
-            p += s.bytes;
-            break;
-        case Real:
-            std::memcpy(&s.r, p, sizeof s.r);
-            p += sizeof s.r;
-            break;
-        }
-    }
+    readSlot(p, s);
     return s;
 }
 
