@@ -70,7 +70,7 @@ void clickRow(gw::frmfindset& f, int row, bool twice)
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
 }
 
-class FinderTest : public FindSetTest {
+class FindSetWindow : public FindSetTest {
 protected:
     void SetUp() override
     {
@@ -91,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(FinderTest, OpensByNameInTheCallersWorkspaceAndListsTheStoredSetListsNewestFirst)
+TEST_F(FindSetWindow, OpensByNameInTheCallersWorkspaceAndListsTheStoredSetListsNewestFirst)
 {
     Caller caller;
     caller.addnew();  // pending: not offered
@@ -132,7 +132,7 @@ TEST_F(FinderTest, OpensByNameInTheCallersWorkspaceAndListsTheStoredSetListsNewe
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
-TEST_F(FinderTest, TheActFilterLimitsTheList)
+TEST_F(FindSetWindow, TheActFilterLimitsTheList)
 {
     struct Case {
         const char* name;
@@ -154,7 +154,7 @@ TEST_F(FinderTest, TheActFilterLimitsTheList)
     }
 }
 
-TEST_F(FinderTest, AnEmptyListOffersNothingToChooseAndOnlyCancelClosesIt)
+TEST_F(FindSetWindow, AnEmptyListOffersNothingToChooseAndOnlyCancelClosesIt)
 {
     gw::g().gnActPK = empty;
     Caller caller;
@@ -178,7 +178,7 @@ TEST_F(FinderTest, AnEmptyListOffersNothingToChooseAndOnlyCancelClosesIt)
     EXPECT_FALSE(finder.plChosen());
 }
 
-TEST_F(FinderTest, EachSortOrdersTheListAndMakesItsFirstRowCurrent)
+TEST_F(FindSetWindow, EachSortOrdersTheListAndMakesItsFirstRowCurrent)
 {
     addSet(6, QStringLiteral("apple orchard"), QDate::currentDate().addDays(-50), alpha);
     struct Case {
@@ -213,7 +213,7 @@ TEST_F(FinderTest, EachSortOrdersTheListAndMakesItsFirstRowCurrent)
     }
 }
 
-TEST_F(FinderTest, TheSortChoiceIsReadFromTheSettingsAndWrittenOnClosing)
+TEST_F(FindSetWindow, TheSortChoiceIsReadFromTheSettingsAndWrittenOnClosing)
 {
     struct Case {
         const char* stored;
@@ -257,7 +257,7 @@ TEST_F(FinderTest, TheSortChoiceIsReadFromTheSettingsAndWrittenOnClosing)
     EXPECT_EQ(storedSort(), "2");
 }
 
-TEST_F(FinderTest, EnterOrADoubleClickChoosesTheRowAndLeavesTblSetlistsOnIt)
+TEST_F(FindSetWindow, EnterOrADoubleClickChoosesTheRowAndLeavesTblSetlistsOnIt)
 {
     struct Case {
         const char* how;
@@ -288,7 +288,7 @@ TEST_F(FinderTest, EnterOrADoubleClickChoosesTheRowAndLeavesTblSetlistsOnIt)
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
-TEST_F(FinderTest, CancelAndEscCloseWithoutAChoiceAndLeaveTblSetlistsWhereItWas)
+TEST_F(FindSetWindow, CancelAndEscCloseWithoutAChoiceAndLeaveTblSetlistsWhereItWas)
 {
     for (const char* how : {"Cancel", "Esc", "close"}) {
         Caller caller;
@@ -311,7 +311,7 @@ TEST_F(FinderTest, CancelAndEscCloseWithoutAChoiceAndLeaveTblSetlistsWhereItWas)
     }
 }
 
-TEST_F(FinderTest, ASetListStoredByAnotherWindowAfterTheCallerReadItsTableCanBeChosen)
+TEST_F(FindSetWindow, ASetListStoredByAnotherWindowAfterTheCallerReadItsTableCanBeChosen)
 {
     Caller caller;
     addSet(7, QStringLiteral("Late booking"), QDate::currentDate().addDays(90), beta);
@@ -323,7 +323,7 @@ TEST_F(FinderTest, ASetListStoredByAnotherWindowAfterTheCallerReadItsTableCanBeC
     EXPECT_EQ(caller.setlists()->value("pksetid").toLongLong(), 7);
 }
 
-TEST_F(FinderTest, ASetListDeletedMeanwhileIsNotChosenAndLeavesTheList)
+TEST_F(FindSetWindow, ASetListDeletedMeanwhileIsNotChosenAndLeavesTheList)
 {
     Caller caller;
     gw::frmfindset finder(caller.widget());
@@ -338,7 +338,7 @@ TEST_F(FinderTest, ASetListDeletedMeanwhileIsNotChosenAndLeavesTheList)
     EXPECT_EQ(currentDescription(finder), "Anniversary");
 }
 
-TEST_F(FinderTest, TabPassesCancelBy)
+TEST_F(FindSetWindow, TabPassesCancelBy)
 {
     Caller caller;
     gw::frmfindset finder(caller.widget());
@@ -358,7 +358,7 @@ TEST_F(FinderTest, TabPassesCancelBy)
     EXPECT_FALSE(cancelOf(finder)->autoDefault());
 }
 
-TEST_F(FinderTest, EveryControlHasANameAScreenReaderSpeaksAndTheListExposesItsRows)
+TEST_F(FindSetWindow, EveryControlHasANameAScreenReaderSpeaksAndTheListExposesItsRows)
 {
     Caller caller;
     gw::frmfindset finder(caller.widget());
@@ -397,4 +397,27 @@ TEST_F(FinderTest, EveryControlHasANameAScreenReaderSpeaksAndTheListExposesItsRo
     QAccessibleInterface* cell = table->cellAt(1, 1);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name), "Anniversary");
+}
+
+TEST_F(FindSetWindow, TheListHasTheFocusWhenTheWindowOpensSoEnterChoosesTheNewestAtOnce)
+{
+    Caller caller;
+    caller.ws().select(QStringLiteral("tblSongs"));
+    QString focused;
+    whileOpen([&](gw::frmfindset& f) {
+        QApplication::setActiveWindow(&f);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        QWidget* focus = f.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        focused = focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    bool chosen = false;
+    ASSERT_TRUE(gw::openform(QStringLiteral("frmfindset"), caller.widget(), {},
+                             [&](QWidget* w) { chosen = w->property("plChosen").toBool(); }));
+    EXPECT_EQ(focused, "Gengrid1");
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(caller.setlists()->value("pksetid").toLongLong(), 2);
+    // The caller's selected alias is what it was.
+    EXPECT_EQ(caller.ws().selectedAlias().toLower(), "tblsongs");
 }

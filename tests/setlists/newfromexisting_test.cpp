@@ -62,7 +62,7 @@ QString storedOrder(qint64 set)
         .join(QLatin1Char(' '));
 }
 
-class CopyTest : public FindSetTest {
+class NewFromExisting : public FindSetTest {
 protected:
     void SetUp() override
     {
@@ -88,7 +88,7 @@ protected:
 
 } // namespace
 
-TEST_F(CopyTest, TheChosenRunningOrderIsCopiedInOrderWithNewKeysAndTheActTakenOver)
+TEST_F(NewFromExisting, TheChosenRunningOrderIsCopiedInOrderWithNewKeysAndTheActTakenOver)
 {
     Caller caller;
     const qint64 fresh = caller.addnew();
@@ -138,7 +138,7 @@ TEST_F(CopyTest, TheChosenRunningOrderIsCopiedInOrderWithNewKeysAndTheActTakenOv
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
-TEST_F(CopyTest, ATwentySongRunningOrderKeepsItsOrder)
+TEST_F(NewFromExisting, ATwentySongRunningOrderKeepsItsOrder)
 {
     Caller caller;
     const qint64 fresh = caller.addnew();
@@ -152,7 +152,7 @@ TEST_F(CopyTest, ATwentySongRunningOrderKeepsItsOrder)
     EXPECT_EQ(scalar(QStringLiteral("SELECT act_fk FROM tblSetlists WHERE pksetid = ?"), {fresh}), duo);
 }
 
-TEST_F(CopyTest, ACounterLaggingBehindTheStoredKeysPassesThemOneByOne)
+TEST_F(NewFromExisting, ACounterLaggingBehindTheStoredKeysPassesThemOneByOne)
 {
     // Restored from an old copy: the counter stands at 3 while keys 1..25 are stored.
     setCounter(QStringLiteral("tblsetsongs"), 3);
@@ -169,7 +169,7 @@ TEST_F(CopyTest, ACounterLaggingBehindTheStoredKeysPassesThemOneByOne)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT pksetsonid) FROM tblSetSongs")), 30);
 }
 
-TEST_F(CopyTest, CancelInTheFinderCopiesNothing)
+TEST_F(NewFromExisting, CancelInTheFinderCopiesNothing)
 {
     Caller caller;
     const qint64 fresh = caller.addnew();
@@ -185,7 +185,7 @@ TEST_F(CopyTest, CancelInTheFinderCopiesNothing)
     EXPECT_EQ(reloads, 0);
 }
 
-TEST_F(CopyTest, TheFinderListsOnlyTheActOfTheActFilter)
+TEST_F(NewFromExisting, TheFinderListsOnlyTheActOfTheActFilter)
 {
     gw::g().gnActPK = duo;
     Caller caller;
@@ -199,7 +199,7 @@ TEST_F(CopyTest, TheFinderListsOnlyTheActOfTheActFilter)
     EXPECT_EQ(offered, QStringList({"06/01/2026 | Festival | Duo"}));
 }
 
-TEST_F(CopyTest, RevertingTheNewSetListsRunningOrderDiscardsTheCopies)
+TEST_F(NewFromExisting, RevertingTheNewSetListsRunningOrderDiscardsTheCopies)
 {
     Caller caller;
     const qint64 fresh = caller.addnew();
@@ -214,7 +214,7 @@ TEST_F(CopyTest, RevertingTheNewSetListsRunningOrderDiscardsTheCopies)
     EXPECT_EQ(storedOrder(1), "7@1 3@2 12@3 7@4 30@5");
 }
 
-TEST_F(CopyTest, ASetListWithoutARunningOrderGivesItsActAndNoSongs)
+TEST_F(NewFromExisting, ASetListWithoutARunningOrderGivesItsActAndNoSongs)
 {
     addSet(3, QStringLiteral("Empty rehearsal"), QDate(2026, 1, 5), duo);
     Caller caller;
@@ -225,7 +225,7 @@ TEST_F(CopyTest, ASetListWithoutARunningOrderGivesItsActAndNoSongs)
     EXPECT_EQ(caller.setlists()->value("act_fk").toInt(), duo);
 }
 
-TEST_F(CopyTest, WithoutTheNewSetListInTblSetlistsTheFinderIsNotOpened)
+TEST_F(NewFromExisting, WithoutTheNewSetListInTblSetlistsTheFinderIsNotOpened)
 {
     Caller caller;
     bool opened = false;
