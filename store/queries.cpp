@@ -26,6 +26,17 @@ std::deque<QueryDef>& catalogue()
                         "releaseyr, soloist, leadvox, act_fk, fave_flg, place_flg, pagebr_flg "
                         "FROM tblSongs WHERE (:act = 0 OR act_fk = 0 OR act_fk = :act)"),
          QStringLiteral("the songs offered for an act (0: every song), without long texts; the cursor orders them")},
+        {QStringLiteral("findset_setlists"),
+         QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk, s.fave_flg, s.set_txt, s.media_val, "
+                        "IFNULL(a.act_nme, '') AS act_nme "
+                        "FROM tblSetlists s LEFT JOIN tblAct a ON a.act_pk = s.act_fk "
+                        "WHERE (:act = 0 OR s.act_fk = :act)"),
+         QStringLiteral("the stored set lists the set finder offers (of one act, or of every act for 0), with "
+                        "their act's name, empty when the act does not exist")},
+        {QStringLiteral("findset_setsongs"),
+         QStringLiteral("SELECT pksetsonid, fksetid, fksongid, norder FROM tblSetSongs WHERE fksetid = :set "
+                        "ORDER BY norder, pksetsonid"),
+         QStringLiteral("the stored running order of one set list, in running order, for copying it")},
     };
     return queries;
 }
