@@ -8,6 +8,7 @@
 #include "libs/zorv_file.h"
 #include "reports/defaultlayouts.h"
 #include "reports/errorreport.h"
+#include "setlists/findsetwindows.h"
 #include "shell/crashhandler.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 
     const QStringList args = QCoreApplication::arguments();
     gw::registerActsWindows();
+    gw::registerFindSetWindow();
     gw::Startup startup;
     // Until the main menu exists, the acts window opens from a Debug menu.
     startup.setMenuExtension([](QMenuBar* bar) { gw::addActsDebugMenu(bar); });
