@@ -29,7 +29,7 @@ TEST_F(MenuTest, TheWindowPadCascadesTilesAndCyclesTheSubWindows)
     gwtest::showActive(main);
     QMdiArea* area = main.mdiArea();
     QMdiSubWindow* first = place(window("First"));
-    QMdiSubWindow* second = place(window("Second"));
+    QMdiSubWindow* second = place(window("Rock & Roll"));
     first->move(200, 150);
     second->move(200, 150);
     QMenu* pad = this->pad("mnuWindow");
@@ -67,7 +67,8 @@ TEST_F(MenuTest, TheWindowPadCascadesTilesAndCyclesTheSubWindows)
         listed << a->text() + (a->isChecked() ? " *" : "");
         entries << a;
     }
-    EXPECT_EQ(listed, QStringList({"&1 First *", "&2 Second"}));
+    // An ampersand of a caption is shown as it stands.
+    EXPECT_EQ(listed, QStringList({"&1 First *", "&2 Rock && Roll"}));
     EXPECT_TRUE(pad->actions().at(4)->isSeparator());
     entries.at(1)->trigger();
     EXPECT_EQ(area->currentSubWindow(), second);
@@ -75,7 +76,7 @@ TEST_F(MenuTest, TheWindowPadCascadesTilesAndCyclesTheSubWindows)
     delete first;
     openAndClose(pad);
     EXPECT_EQ(pad->actions().size(), 6);
-    EXPECT_EQ(pad->actions().last()->text(), "&1 Second");
+    EXPECT_EQ(pad->actions().last()->text(), "&1 Rock && Roll");
     delete second;
     openAndClose(pad);
     EXPECT_EQ(pad->actions().size(), 4);
