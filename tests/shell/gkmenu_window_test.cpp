@@ -125,6 +125,8 @@ TEST_F(MenuTest, PicturesOfTheMainWindowWithTheSetListAndWindowMenusOpen)
         for (const Shot& shot : {Shot{"mnuSetList", 3, "mainmenu-setlist"}, Shot{"mnuWindow", 0, "mainmenu-window"}}) {
             SCOPED_TRACE(shot.file);
             QApplication::setPalette(palette);
+            // The area behind the windows follows the palette.
+            EXPECT_EQ(main.mdiArea()->background().color(), QApplication::palette().color(QPalette::Dark));
             QMenu* menu = pad(shot.menu);
             // Opened from its pad, as a click on it opens it, an entry highlighted.
             main.menuBar()->setActiveAction(menu->menuAction());
