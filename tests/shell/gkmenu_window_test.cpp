@@ -125,6 +125,7 @@ TEST_F(MenuTest, PicturesOfTheMainWindowWithTheSetListAndWindowMenusOpen)
         for (const Shot& shot : {Shot{"mnuSetList", 3, "mainmenu-setlist"}, Shot{"mnuWindow", 0, "mainmenu-window"}}) {
             SCOPED_TRACE(shot.file);
             QApplication::setPalette(palette);
+            gwtest::settle();
             // The area behind the windows follows the palette.
             EXPECT_EQ(main.mdiArea()->background().color(), QApplication::palette().color(QPalette::Dark));
             QMenu* menu = pad(shot.menu);
