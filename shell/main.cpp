@@ -3,6 +3,7 @@
 
 #include "shell/application.h"
 #include "acts/actswindows.h"
+#include "libs/doform.h"
 #include "libs/getdate.h"
 #include "libs/icons.h"
 #include "libs/zorv_file.h"
@@ -10,11 +11,10 @@
 #include "reports/errorreport.h"
 #include "setlists/findsetwindows.h"
 #include "shell/crashhandler.h"
+#include "shell/gkmenucommands.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "store/shellexec.h"
-
-#include <QMenuBar>
 
 #include <memory>
 
@@ -35,9 +35,9 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     gw::registerActsWindows();
     gw::registerFindSetWindow();
+    // The menu's windows open as every window opens another: by name, through the framework.
+    gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
-    // Until the main menu exists, the acts window opens from a Debug menu.
-    startup.setMenuExtension([](QMenuBar* bar) { gw::addActsDebugMenu(bar); });
     startup.setFoldersReady([] { gw::rpt::installDefaultLayouts(nullptr); });
     const int code = startup.run(args.size() > 1 ? args.at(1) : QString());
     gw::setDialogs(nullptr);

@@ -6,6 +6,7 @@
 #include "core/windowregistry.h"
 #include "shell/errorhandler.h"
 #include "shell/frmsplash.h"
+#include "shell/gkmenu.h"
 #include "shell/inimgr.h"
 #include "shell/inistuff.h"
 #include "shell/mainwindow.h"
@@ -86,18 +87,6 @@ bool workingFolderWritable()
                    + QStringLiteral("."),
                g().gcappname, MsgIcon::Stop, MsgButtons::Ok);
     return false;
-}
-
-void buildMenu(MainWindow* window)
-{
-    QMenu* file = window->menuBar()->addMenu(QObject::tr("&File"));
-    QAction* exit = file->addAction(QObject::tr("E&xit"));
-    QObject::connect(exit, &QAction::triggered, window, [window] {
-        closeallforms();
-        // The last set list window ends the loop as it closes; with none open, Exit ends it here.
-        if (window->mdiArea()->subWindowList().isEmpty())
-            QCoreApplication::exit(0);
-    });
 }
 
 void openFirstWindow(MainWindow* window, const QString& name)
@@ -192,7 +181,7 @@ bool Startup::start(const QString& firstWindow)
         m_foldersReady();
     runInstallCheck();
     gl.autocomppath = gl.progpath + QStringLiteral("autocomp");
-    buildMenu(m_main);
+    gkmenu(m_main);
     if (m_extendMenu)
         m_extendMenu(m_main->menuBar());
     openTheDatabase();

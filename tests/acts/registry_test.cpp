@@ -1,4 +1,4 @@
-// The acts window opened by name, as the act combo boxes and the debug menu open it: it runs
+// The acts window opened by name, as the act combo boxes open it: it runs
 // modally in its caller's workspace and leaves plDeleted for the caller to read.
 
 #include "actstest.h"
@@ -9,6 +9,8 @@
 #include "libs/genbuttons.h"
 #include "libs/gigkit.h"
 #include "libs/mnucombo.h"
+#include "shell/gkmenu.h"
+#include "shell/mainwindow.h"
 #include "store/buffering.h"
 #include "store/database.h"
 #include "store/cursor.h"
@@ -18,7 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -111,25 +113,31 @@ TEST_F(Registered, TheActComboOpensItByNameAndReadsTheFlagAfterwards)
     EXPECT_EQ(listed, QStringList({"Alpha", "Beta", "Gamma"}));
 }
 
-TEST_F(Registered, TheDebugMenuOpensTheWindow)
+TEST_F(Registered, TheMainMenuHasNoEntryForItAndItOpensByNameOverTheFrame)
 {
-    QMainWindow main;
-    auto* first = gw::addActsDebugMenu(main.menuBar());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->text(), "Manage Acts...");
-    auto* menu = qobject_cast<QMenu*>(first->parent());
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->title(), "&Debug");
-    EXPECT_EQ(main.menuBar()->actions().size(), 1);
-    // A second entry goes into the same menu.
-    gw::addActsDebugMenu(main.menuBar());
-    EXPECT_EQ(main.menuBar()->actions().size(), 1);
-    EXPECT_EQ(menu->actions().size(), 2);
+    gw::MainWindow main;
+    gw::gkmenu(&main);
+    // The acts window is reached through the act boxes' "Manage Acts", never from the menu bar.
+    QStringList pads;
+    for (QAction* pad : main.menuBar()->actions()) {
+        pads << pad->text();
+        for (QAction* entry : pad->menu()->actions())
+            EXPECT_FALSE(entry->text().remove('&').startsWith("Manage Acts")) << entry->text().toStdString();
+    }
+    EXPECT_EQ(pads, QStringList({"&File", "&Song", "Set&List", "&Tools", "&Window", "&Reports", "&Help"}));
 
+    // Opened by name over the frame, as an act box of a set list window opens it: a modal window
+    // of its own, not a sub-window of the frame.
     QString caption;
-    whileOpen([&](gw::frmacts& acts) { caption = acts.windowTitle(); });
-    first->trigger();
+    bool topLevel = false;
+    whileOpen([&](gw::frmacts& acts) {
+        caption = acts.windowTitle();
+        topLevel = acts.isWindow() && acts.isModal();
+    });
+    EXPECT_TRUE(gw::openform(QStringLiteral("frmacts"), &main));
     EXPECT_EQ(caption, "Manage Acts");
+    EXPECT_TRUE(topLevel);
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(gw::openwindownames().isEmpty());
 }
 
