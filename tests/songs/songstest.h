@@ -6,6 +6,7 @@
 #include "core/scripteddialogs.h"
 #include "libs/gigkit.h"
 #include "songs/songfilter.h"
+#include "libs/widgettest.h"
 #include "support/workfolder.h"
 
 #include <QAccessible>
