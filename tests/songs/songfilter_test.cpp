@@ -223,6 +223,10 @@ TEST_F(SongFilterData, ACursorFilterAndTheStoresQueryKeepTheSameSongs)
         ASSERT_TRUE(gw::safeselect(ws, QString::fromLatin1(gw::kSongsMatchingFilterQuery), c.filter.queryparameters(),
                                    QStringLiteral("curMatching")));
         gw::Cursor* matching = ws.cursor(QStringLiteral("curMatching"));
+        // The query leaves the order to its cursor.
+        if (!matching->tags().contains(QStringLiteral("songtitle")))
+            ASSERT_TRUE(matching->addTag(QStringLiteral("songtitle"), {QStringLiteral("songtitle")}));
+        ASSERT_TRUE(matching->setOrder(QStringLiteral("songtitle")));
         QStringList queried;
         for (int i = 0; i < matching->visibleCount(); ++i)
             queried << matching->visibleRow(i).value(QStringLiteral("songtitle")).toString();
