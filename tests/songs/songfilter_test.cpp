@@ -224,8 +224,9 @@ TEST_F(SongFilterData, ACursorFilterAndTheStoresQueryKeepTheSameSongs)
                                    QStringLiteral("curMatching")));
         gw::Cursor* matching = ws.cursor(QStringLiteral("curMatching"));
         // The query leaves the order to its cursor.
-        if (!matching->tags().contains(QStringLiteral("songtitle")))
+        if (!matching->tags().contains(QStringLiteral("songtitle"))) {
             ASSERT_TRUE(matching->addTag(QStringLiteral("songtitle"), {QStringLiteral("songtitle")}));
+        }
         ASSERT_TRUE(matching->setOrder(QStringLiteral("songtitle")));
         QStringList queried;
         for (int i = 0; i < matching->visibleCount(); ++i)

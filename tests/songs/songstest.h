@@ -28,11 +28,11 @@ namespace songstest {
 
 // A stored song; a missing value is stored as NULL.
 struct Song {
-    QString title;
-    std::optional<QString> artist;
-    std::optional<QString> album;
-    std::optional<QString> style;
-    std::optional<QString> tempo;
+    QString title = {};
+    std::optional<QString> artist = std::nullopt;
+    std::optional<QString> album = std::nullopt;
+    std::optional<QString> style = std::nullopt;
+    std::optional<QString> tempo = std::nullopt;
     bool active = true;
     int act = 0;
 };
