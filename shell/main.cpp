@@ -14,6 +14,7 @@
 #include "shell/gkmenucommands.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
+#include "songs/frmfiltersongs.h"
 #include "store/shellexec.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     gw::registerActsWindows();
     gw::registerFindSetWindow();
+    gw::registerSongFilterWindow();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

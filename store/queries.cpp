@@ -37,6 +37,37 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("SELECT pksetsonid, fksetid, fksongid, norder FROM tblSetSongs WHERE fksetid = :set "
                         "ORDER BY norder, pksetsonid"),
          QStringLiteral("the stored running order of one set list, in running order, for copying it")},
+        // The distinct-values drop-downs: one query per source field, named distinct_<table>_<field>.
+        // Every stored song counts (active or not, any act); an empty or null value is one empty
+        // entry; trailing blanks do not make a value of their own; ascending by character code.
+        // The inner DISTINCT first: the outer expressions then run once per value, not per song.
+        {QStringLiteral("distinct_tblsongs_artist"),
+         QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(artist, '')) AS artist "
+                        "FROM (SELECT DISTINCT artist FROM tblSongs) ORDER BY 1"),
+         QStringLiteral("every artist of the song library, once, for the song filter")},
+        {QStringLiteral("distinct_tblsongs_album"),
+         QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(album, '')) AS album "
+                        "FROM (SELECT DISTINCT album FROM tblSongs) ORDER BY 1"),
+         QStringLiteral("every album of the song library, once, for the song filter")},
+        {QStringLiteral("distinct_tblsongs_style"),
+         QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(style, '')) AS style "
+                        "FROM (SELECT DISTINCT style FROM tblSongs) ORDER BY 1"),
+         QStringLiteral("every style of the song library, once, for the song filter")},
+        {QStringLiteral("distinct_tblsongs_tempo"),
+         QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(tempo, '')) AS tempo "
+                        "FROM (SELECT DISTINCT tempo FROM tblSongs) ORDER BY 1"),
+         QStringLiteral("every tempo of the song library, once, for the song filter")},
+        // The songs that satisfy a song filter: per field, <field>_on 0 skips the test, 1 keeps the
+        // songs whose field (trailing blanks and null as empty) equals <field> exactly. Without an
+        // order of its own it reads the song index that holds every field it returns, not the rows.
+        {QStringLiteral("songs_matching_filter"),
+         QStringLiteral("SELECT pksongid, songtitle, artist, album, style, tempo, act_fk, isactive, fave_flg "
+                        "FROM tblSongs "
+                        "WHERE (:artist_on = 0 OR RTRIM(COALESCE(artist, '')) = :artist) "
+                        "AND (:album_on = 0 OR RTRIM(COALESCE(album, '')) = :album) "
+                        "AND (:style_on = 0 OR RTRIM(COALESCE(style, '')) = :style) "
+                        "AND (:tempo_on = 0 OR RTRIM(COALESCE(tempo, '')) = :tempo)"),
+         QStringLiteral("the songs satisfying a song filter, without long texts; the cursor orders them")},
     };
     return queries;
 }
