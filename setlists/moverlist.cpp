@@ -294,10 +294,14 @@ void lstbase::dropEvent(QDropEvent* event)
 {
     if (m_mover)
         m_mover->changeicon(nullptr, cntmover::DragState::Leave, this);
-    const Qt::DropAction action = event->dropAction();
+    // The rows are copied or moved by the control's rules whatever action the drag proposes.
+    Qt::DropAction action = event->dropAction();
+    if (action == Qt::IgnoreAction)
+        action = event->possibleActions() & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
     if (m_model->canDropMimeData(event->mimeData(), action, -1, 0, {})
         && m_model->dropMimeData(event->mimeData(), action, -1, 0, {})) {
-        event->acceptProposedAction();
+        event->setDropAction(action);
+        event->accept();
         return;
     }
     event->ignore();
