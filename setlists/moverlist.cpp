@@ -414,6 +414,16 @@ void cntmover::setcaptions(const QString& source, const QString& destination)
     m_sourcecaption->setVisible(!source.isEmpty());
     m_destinationcaption->setText(destination);
     m_destinationcaption->setVisible(!destination.isEmpty());
+    // Item views do not take their name from a buddy label: each list is given its caption's
+    // text (without the access key's "&") as its name.
+    auto spoken = [](QString text) {
+        text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QLatin1String("\x01"), QLatin1String("&"));
+        return text;
+    };
+    m_source->setAccessibleName(spoken(source));
+    m_destination->setAccessibleName(spoken(destination));
 }
 
 void cntmover::setbuttonsvisible(bool visible)

@@ -1,0 +1,103 @@
+// Pictures of the set editor's mover over a library of 40 songs with a 20-song running order, in
+// the light and a dark palette at pixel ratios 1 and 2, written into the build folder's
+// screenshots folder for a reviewer. The test checks what a look at them would: the captions are
+// whole, the lists lie inside the window, and the rows are readable in both palettes.
+
+#include "movertest.h"
+
+#include <QDir>
+#include <QPixmap>
+
+using namespace movertest;
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x20, 0x20, 0x24), base(0x2a, 0x2a, 0x2e), text(0xe8, 0xe8, 0xe8);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, window);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, QColor(0x34, 0x34, 0x3a));
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::Mid, QColor(0x60, 0x60, 0x68));
+        p.setColor(group, QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Light, QColor(0x50, 0x50, 0x58));
+        p.setColor(group, QPalette::Dark, QColor(0x10, 0x10, 0x12));
+    }
+    return p;
+}
+
+// The share of pixels of the area whose lightness differs clearly from the list's background:
+// text that shows.
+double inked(const QImage& image, const QRect& area, const QColor& background)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 80;
+    return double(ink) / double(area.width() * area.height());
+}
+
+} // namespace
+
+TEST_F(MoverTest, PicturesInLightAndDarkAtPixelRatiosOneAndTwo)
+{
+    storeSongs(QStringList{
+        "Autumn Leaves", "Blue Bossa", "Caravan", "Donna Lee", "Equinox", "Footprints", "Giant Steps",
+        "Harlem Nocturne", "In a Sentimental Mood", "Just Friends", "Killer Joe", "Lullaby of Birdland",
+        "Mack the Knife", "Night and Day", "Oleo", "Perdido", "Quiet Nights", "Round Midnight", "Satin Doll",
+        "Take the A Train", "Up Jumped Spring", "Valse Hot", "Watermelon Man", "Yardbird Suite", "All Blues",
+        "Bye Bye Blackbird", "Cantaloupe Island", "Days of Wine and Roses", "East of the Sun",
+        "Fly Me to the Moon", "Georgia on My Mind", "How High the Moon", "It Could Happen to You",
+        "Joy Spring", "Look for the Silver Lining", "Misty", "My Funny Valentine", "Nica's Dream",
+        "On Green Dolphin Street", "Stella by Starlight"});
+    MoverWindow window;
+    window.resize(620, 520);
+    QList<int> order;
+    for (int i = 0; i < 20; ++i)
+        order.append((i * 7) % 40 + 1);
+    window.fillOrder(order);
+    gwtest::showActive(window);
+    gwtest::settle();
+    window.picker()->selectrows({2, 3});
+    window.order()->selectrows({4});
+    ASSERT_EQ(window.picker()->rowcount(), 40);
+    ASSERT_EQ(window.order()->rowcount(), 20);
+
+    for (QWidget* w : {static_cast<QWidget*>(window.mover()->lblSource()),
+                       static_cast<QWidget*>(window.mover()->lblDestination()),
+                       static_cast<QWidget*>(window.picker()), static_cast<QWidget*>(window.order())}) {
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName();
+        EXPECT_TRUE(window.rect().contains(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()))) << w->objectName();
+    }
+
+    const QString folder = QDir(gwtest::binDir()).absoluteFilePath("../screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QPalette light = window.palette();
+    for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", darkPalette()}}) {
+        window.setPalette(palette);
+        gwtest::settle();
+        for (int ratio : {1, 2}) {
+            QPixmap picture(window.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(palette.color(QPalette::Window));
+            window.render(&picture);
+            const QString file = folder + QStringLiteral("/mover-%1@%2x.png").arg(name).arg(ratio);
+            ASSERT_TRUE(picture.save(file)) << file;
+            const QImage image(file);
+            EXPECT_EQ(image.size(), window.size() * ratio);
+            // An unselected row of the running order shows its title against the list.
+            const QRect row = window.order()->visualRect(window.order()->model()->index(1, 0));
+            const QRect text(window.order()->viewport()->mapTo(&window, row.topLeft()) * ratio,
+                             row.size() * ratio);
+            EXPECT_GT(inked(image, text, palette.color(QPalette::Base)), 0.02) << name << ratio;
+        }
+    }
+    window.setPalette(light);
+}
