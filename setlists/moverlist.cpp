@@ -1,6 +1,5 @@
 #include "setlists/moverlist.h"
 
-#include "libs/icons.h"
 #include "libs/workspaceof.h"
 #include "setlists/moverpointers.h"
 #include "store/workspace.h"
@@ -365,24 +364,25 @@ cntmover::cntmover(QWidget* parent)
     struct Button {
         cmdbase* button;
         const char* name;
-        const char* picture;
+        const char* caption;
         const char* tip;
         std::function<void()> action;
     };
     const Button buttons[] = {
-        {m_move, "cmdMove", "resultset_next", "Move Selected Items", [this] { moveitems(m_source); }},
-        {m_moveall, "cmdMoveAll", "resultset_last", "Move All Items", [this] { moveall(); }},
-        {m_remove, "cmdRemove", "resultset_previous", "Remove Selected Items", [this] { moveitems(m_destination); }},
-        {m_removeall, "cmdRemoveAll", "resultset_first", "Remove All Items", [this] { removeall(); }},
+        {m_move, "cmdMove", ">", "Move Selected Items", [this] { moveitems(m_source); }},
+        {m_moveall, "cmdMoveAll", ">>", "Move All Items", [this] { moveall(); }},
+        {m_remove, "cmdRemove", "<", "Remove Selected Items", [this] { moveitems(m_destination); }},
+        {m_removeall, "cmdRemoveAll", "<<", "Remove All Items", [this] { removeall(); }},
     };
     auto* column = new QVBoxLayout(m_buttons);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch();
     for (const Button& b : buttons) {
         b.button->setObjectName(QString::fromLatin1(b.name));
-        b.button->setIcon(icon(QString::fromLatin1(b.picture)));
+        // Arrows drawn as text take the palette's button text colour, light or dark.
+        b.button->setText(QString::fromLatin1(b.caption));
         b.button->setToolTip(QString::fromLatin1(b.tip));
-        // A picture-only button is spoken by its tooltip.
+        // The arrows say nothing to a screen reader: the button is spoken by its tooltip.
         b.button->setAccessibleName(QString::fromLatin1(b.tip));
         b.button->setonclick(b.action);
         column->addWidget(b.button);

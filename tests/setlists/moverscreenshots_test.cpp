@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
+
+#include <functional>
 
 using namespace movertest;
 
@@ -44,6 +47,31 @@ double inked(const QImage& image, const QRect& area, const QColor& background)
     return double(ink) / double(area.width() * area.height());
 }
 
+// Draws the window in both palettes at both ratios into screenshots/<name>-<palette>@<ratio>x.png;
+// each check runs on every picture.
+void shootAll(QWidget& window, const QString& name, const std::function<void(const QImage&, const QPalette&, int)>& check)
+{
+    const QString folder = QDir(gwtest::binDir()).absoluteFilePath("../screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QPalette light = window.palette();
+    for (const auto& [look, palette] : {std::pair{"light", light}, std::pair{"dark", darkPalette()}}) {
+        window.setPalette(palette);
+        gwtest::settle();
+        for (int ratio : {1, 2}) {
+            QPixmap picture(window.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(palette.color(QPalette::Window));
+            window.render(&picture);
+            const QString file = folder + QStringLiteral("/%1-%2@%3x.png").arg(name, look).arg(ratio);
+            ASSERT_TRUE(picture.save(file)) << file;
+            const QImage image(file);
+            EXPECT_EQ(image.size(), window.size() * ratio);
+            check(image, palette, ratio);
+        }
+    }
+    window.setPalette(light);
+}
+
 } // namespace
 
 TEST_F(MoverTest, PicturesInLightAndDarkAtPixelRatiosOneAndTwo)
@@ -77,27 +105,35 @@ TEST_F(MoverTest, PicturesInLightAndDarkAtPixelRatiosOneAndTwo)
         EXPECT_TRUE(window.rect().contains(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()))) << w->objectName();
     }
 
-    const QString folder = QDir(gwtest::binDir()).absoluteFilePath("../screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QPalette light = window.palette();
-    for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", darkPalette()}}) {
-        window.setPalette(palette);
-        gwtest::settle();
-        for (int ratio : {1, 2}) {
-            QPixmap picture(window.size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(palette.color(QPalette::Window));
-            window.render(&picture);
-            const QString file = folder + QStringLiteral("/mover-%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(picture.save(file)) << file;
-            const QImage image(file);
-            EXPECT_EQ(image.size(), window.size() * ratio);
-            // An unselected row of the running order shows its title against the list.
-            const QRect row = window.order()->visualRect(window.order()->model()->index(1, 0));
-            const QRect text(window.order()->viewport()->mapTo(&window, row.topLeft()) * ratio,
-                             row.size() * ratio);
-            EXPECT_GT(inked(image, text, palette.color(QPalette::Base)), 0.02) << name << ratio;
-        }
+    shootAll(window, "mover", [&](const QImage& image, const QPalette& palette, int ratio) {
+        // An unselected row of the running order shows its title against the list.
+        const QRect row = window.order()->visualRect(window.order()->model()->index(1, 0));
+        const QRect text(window.order()->viewport()->mapTo(&window, row.topLeft()) * ratio, row.size() * ratio);
+        EXPECT_GT(inked(image, text, palette.color(QPalette::Base)), 0.02) << ratio;
+    });
+}
+
+TEST_F(MoverTest, PicturesOfTheGeneralMoverWithItsButtons)
+{
+    storeSongs(12);
+    MoverWindow window(MoverWindow::Kind::General);
+    window.resize(480, 320);
+    gwtest::showActive(window);
+    gwtest::settle();
+    window.picker()->selectrows({0, 1, 2});
+    window.mover()->moveitems(window.picker());
+    for (QPushButton* b : {static_cast<QPushButton*>(window.mover()->cmdMove()),
+                           static_cast<QPushButton*>(window.mover()->cmdRemoveAll())}) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_GE(b->width(), b->minimumSizeHint().width());
+        EXPECT_FALSE(b->text().isEmpty());
     }
-    window.setPalette(light);
+    shootAll(window, "mover-general", [&](const QImage& image, const QPalette& palette, int ratio) {
+        // The arrow of a button stands out from the button.
+        QPushButton* b = window.mover()->cmdMove();
+        const QRect face(b->mapTo(&window, QPoint(0, 0)) * ratio, b->size() * ratio);
+        EXPECT_GT(inked(image, face.adjusted(4 * ratio, 4 * ratio, -4 * ratio, -4 * ratio), palette.color(QPalette::Button)),
+                  0.01)
+            << ratio;
+    });
 }
