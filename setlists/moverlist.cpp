@@ -106,10 +106,10 @@ lstbase::lstbase(QWidget* parent) : QListView(parent), m_model(new MoverModel(th
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Drags are begun by the control (its threshold and pointers), not by the view; the view's
-    // drag setting only keeps a press on a selected row from dropping the rest of the selection
-    // before the drag can take it.
-    setDragEnabled(true);
+    // Drags are begun by the control (its threshold and pointers), not by the view. A press on a
+    // selected row leaves the other selected rows selected until the release, so a drag takes
+    // them all.
+    setDragEnabled(false);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);

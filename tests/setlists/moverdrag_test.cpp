@@ -216,6 +216,7 @@ TEST_F(MoverDrag, MouseDragFromThePickerDropsOnTheRunningOrder)
     QWidget* vp = window->picker()->viewport();
     const QPoint start = window->rowPoint(window->picker(), 3);
     QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    EXPECT_EQ(window->picker()->selectedrows(), QList<int>({1, 3}));  // the press keeps the selection
     QTest::mouseMove(vp, start + QPoint(3, 3));
     EXPECT_EQ(window->order()->rowcount(), 0);  // not yet past the threshold
     QTest::mouseMove(vp, start + QPoint(12, 0));
@@ -264,4 +265,30 @@ TEST_F(MoverDrag, DraggingADuplicateAsksAsDoubleClickDoes)
     ASSERT_EQ(dialogs->messages().size(), 1u);
     expectDuplicateQuestion(dialogs->messages()[0]);
     EXPECT_EQ(window->order()->texts(), QStringList({"Blue Bossa", "Blue Bossa"}));
+}
+
+// The window system's own drag (QDrag::exec), as the control runs it by default. The offscreen
+// platform of the tests ends every drag at once without a drop, as a drag released over nothing
+// ends: nothing moves, and the control is ready for the next drag.
+TEST_F(MoverDrag, WindowSystemDragReleasedOverNothingMovesNothing)
+{
+    window->clickRows(window->picker(), {0});
+    QWidget* vp = window->picker()->viewport();
+    const QPoint start = window->rowPoint(window->picker(), 0);
+    QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    QTest::mouseMove(vp, start + QPoint(30, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, start + QPoint(30, 0));
+    EXPECT_EQ(window->order()->rowcount(), 0);
+    EXPECT_EQ(window->picker()->rowcount(), 4);
+    EXPECT_EQ(window->mover()->currenticon(), "");
+    // The next drag begins (the first one is over).
+    int drags = 0;
+    window->mover()->setdragrunner([&](QDrag*) {
+        ++drags;
+        return Qt::IgnoreAction;
+    });
+    QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    QTest::mouseMove(vp, start + QPoint(30, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, start + QPoint(30, 0));
+    EXPECT_EQ(drags, 1);
 }
