@@ -597,12 +597,16 @@ QString cntmover::changeicon(lstbase* source, DragState state, lstbase* over)
 
 void cntmover::dblclick(lstbase* list)
 {
+    if (m_dblclickhook && m_dblclickhook(list))
+        return;
     moveitems(list);
 }
 
 bool cntmover::dropon(lstbase* target, lstbase* from)
 {
     if (!from || from == target)
+        return false;
+    if (m_drophook && m_drophook(target, from))
         return false;
     return moveitems(from) > 0;
 }

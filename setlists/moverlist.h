@@ -200,10 +200,19 @@ public:
     // The pointer shown while the current drag is over a list; "" when none.
     const QString& currenticon() const { return m_currenticon; }
 
-    // What a double click on a list does: moveitems from it.
+    // What a double click on a list does: the owner's double-click hook when it takes the
+    // click, else moveitems from the list.
     virtual void dblclick(lstbase* list);
-    // What rows of `from` dropped on `target` do: moveitems from `from` unless it is the target.
+    // What rows of `from` dropped on `target` do: the owner's drop hook when it takes the drop,
+    // else moveitems from `from` unless it is the target. True when rows were added.
     virtual bool dropon(lstbase* target, lstbase* from);
+
+    // Hooks by which the owner decides a double click or a drop itself (for instance: edit the
+    // song instead of copying it, or ignore what is dropped on the picker). A hook that returns
+    // true has taken the event and the control does nothing more; false lets the control's own
+    // rule run.
+    void setdblclickhook(std::function<bool(lstbase* list)> hook) { m_dblclickhook = std::move(hook); }
+    void setdrophook(std::function<bool(lstbase* target, lstbase* from)> hook) { m_drophook = std::move(hook); }
 
     // The buttons' actions: every row of the source to the destination (in source order), then
     // the source emptied; and the reverse.
@@ -263,6 +272,8 @@ private:
     QString m_currenticon;
     bool m_dragging = false;
     DragRunner m_runner;
+    std::function<bool(lstbase*)> m_dblclickhook;
+    std::function<bool(lstbase*, lstbase*)> m_drophook;
 };
 
 } // namespace gw::moverlist

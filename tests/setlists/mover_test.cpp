@@ -253,3 +253,35 @@ TEST_F(SetEditorMover, ButtonsAreHiddenAndListsAreNamedForScreenReaders)
     EXPECT_EQ(window->mover()->lblSource()->buddy(), window->picker());
     EXPECT_EQ(window->mover()->lblDestination()->buddy(), window->order());
 }
+
+TEST_F(SetEditorMover, OwnerHooksTakeDoubleClicksAndDrops)
+{
+    // As the set editor does with no set list displayed: a double click edits the song and a
+    // drop does nothing; anything dropped on the picker is ignored.
+    bool setlistShown = false;
+    QList<gw::moverlist::lstbase*> clicked;
+    window->mover()->setdblclickhook([&](gw::moverlist::lstbase* list) {
+        clicked.append(list);
+        return !setlistShown;
+    });
+    window->mover()->setdrophook([&](gw::moverlist::lstbase* target, gw::moverlist::lstbase*) {
+        return !setlistShown || target == window->picker();
+    });
+    doubleClickSong("Caravan");
+    EXPECT_EQ(clicked, QList<gw::moverlist::lstbase*>({window->picker()}));
+    EXPECT_EQ(window->order()->rowcount(), 0);
+    window->clickRows(window->picker(), {0});
+    EXPECT_FALSE(window->mover()->dropon(window->order(), window->picker()));
+    EXPECT_EQ(window->order()->rowcount(), 0);
+
+    setlistShown = true;
+    doubleClickSong("Caravan");
+    EXPECT_EQ(window->order()->texts(), QStringList({"Caravan"}));
+    window->clickRows(window->picker(), {0});
+    EXPECT_TRUE(window->mover()->dropon(window->order(), window->picker()));
+    EXPECT_EQ(window->order()->texts(), QStringList({"Caravan", "Autumn Leaves"}));
+    window->order()->selectrows({0});
+    EXPECT_FALSE(window->mover()->dropon(window->picker(), window->order()));
+    EXPECT_EQ(window->order()->rowcount(), 2);
+    EXPECT_EQ(window->picker()->rowcount(), 5);
+}
