@@ -137,3 +137,32 @@ TEST_F(MoverTest, PicturesOfTheGeneralMoverWithItsButtons)
             << ratio;
     });
 }
+
+TEST_F(MoverTest, PictureOfARowHeldByItsHandle)
+{
+    storeSongs(30);
+    MoverWindow window;
+    window.resize(520, 360);
+    window.fillOrder({3, 9, 14, 20, 21, 25, 28, 30});
+    gwtest::showActive(window);
+    gwtest::settle();
+    // The second row is held by its handle over the gap below the fifth: a line shows where it
+    // would go, and the pointer is the drag pointer.
+    QWidget* vp = window.order()->viewport();
+    const QRect fifth = window.order()->visualRect(window.order()->model()->index(4, 0));
+    const QPoint to(window.handlePoint(1).x(), fifth.bottom() - 2);
+    QTest::mousePress(vp, Qt::LeftButton, {}, window.handlePoint(1));
+    QTest::mouseMove(vp, to);
+    EXPECT_EQ(vp->cursor().shape(), Qt::BitmapCursor);
+    shootAll(window, "mover-handle-drag", [&](const QImage& image, const QPalette& palette, int ratio) {
+        // The line lies on the gap, in the highlight colour.
+        const QPoint at = vp->mapTo(&window, QPoint(vp->width() / 2, fifth.bottom() + 1)) * ratio;
+        bool line = false;
+        for (int dy = -2 * ratio; dy <= 2 * ratio && !line; ++dy)
+            line = QColor(image.pixel(at.x(), at.y() + dy)) == palette.color(QPalette::Highlight);
+        EXPECT_TRUE(line) << ratio;
+    });
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(window.order()->value(4, 2).toInt(), 9);
+}
