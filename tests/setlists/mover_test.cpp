@@ -113,7 +113,11 @@ TEST_F(SetEditorMover, EachDuplicateOfASelectionGetsItsOwnQuestion)
 
 TEST_F(SetEditorMover, RunningOrderKeysAreDistinctAndReservedInOrder)
 {
-    window->clickRows(window->picker(), {0, 1, 2, 3, 4});
+    // A range chosen with Shift+click.
+    QWidget* vp = window->picker()->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, window->rowPoint(window->picker(), 0));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, window->rowPoint(window->picker(), 4));
+    ASSERT_EQ(window->picker()->selectedrows(), QList<int>({0, 1, 2, 3, 4}));
     EXPECT_EQ(window->mover()->moveitems(window->picker()), 5);
     const QList<qint64> keys = orderKeys(window->order());
     ASSERT_EQ(keys.size(), 5);
