@@ -535,7 +535,6 @@ int cntmover::moveitems(lstbase* from)
         if (from->lremoveitems()) {
             moved = transfer(from);
         } else {
-            const QString text = columnfield(from, 1);
             const QString target = columnfield(other, 1);
             for (int r : kept) {
                 if (addrow(other, {{target, from->value(r, 1).toString()}}))

@@ -70,18 +70,6 @@ qint64 MoverModel::recno(int row) const
     return m_cursor->visibleRow(row).recno();
 }
 
-int MoverModel::rowofrecno(qint64 recno) const
-{
-    if (!m_cursor)
-        return -1;
-    const int n = m_cursor->visibleCount();
-    for (int i = 0; i < n; ++i) {
-        if (m_cursor->visibleRow(i).recno() == recno)
-            return i;
-    }
-    return -1;
-}
-
 void MoverModel::setorigin(quintptr mover, int side)
 {
     m_mover = mover;

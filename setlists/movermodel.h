@@ -49,8 +49,6 @@ public:
     // The value of column 1..3 of a row (by position in the list).
     QVariant columnvalue(int row, int column) const;
     qint64 recno(int row) const;
-    // The list position of the row with that record number; -1 when it is not shown.
-    int rowofrecno(qint64 recno) const;
 
     // Which control and list drags from this model come from.
     void setorigin(quintptr mover, int side);
