@@ -8,9 +8,27 @@ namespace gw {
 
 namespace {
 
+// A caption as high as its field and centred on it, so that its text stands on the field's line
+// whatever font the window is given later.
+class RowCaption : public lblgkbase {
+public:
+    RowCaption() { setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }
+
+    QSize sizeHint() const override { return asHighAsTheField(lblgkbase::sizeHint()); }
+    QSize minimumSizeHint() const override { return asHighAsTheField(lblgkbase::minimumSizeHint()); }
+
+private:
+    QSize asHighAsTheField(QSize size) const
+    {
+        if (const QWidget* field = buddy())
+            size.setHeight(qMax(size.height(), field->sizeHint().height()));
+        return size;
+    }
+};
+
 QLabel* caption(const QString& text, QWidget* buddy)
 {
-    auto* label = new lblgkbase;
+    auto* label = new RowCaption;
     label->setText(text);
     label->setBuddy(buddy);
     return label;

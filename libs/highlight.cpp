@@ -83,8 +83,9 @@ void paintmandatory(QWidget* control)
         inks << QPalette::ButtonText;
     }
     if (wholeArea) {
-        fills << QPalette::Window;
-        inks << QPalette::WindowText << QPalette::ButtonText;
+        // Buttons (a check box is one) draw on their background role, which is not the window's.
+        fills << QPalette::Window << control->backgroundRole();
+        inks << QPalette::WindowText << QPalette::ButtonText << control->foregroundRole();
     }
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         for (auto role : fills)

@@ -11,6 +11,7 @@
 #include "libs/icons.h"
 #include "libs/txtdate.h"
 #include "libs/txttimewc.h"
+#include "palettes.h"
 #include "widgettest.h"
 
 #include <QAccessible>
@@ -30,32 +31,8 @@ using gwtest::showActive;
 
 namespace {
 
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(45, 45, 48), base(30, 30, 32), text(235, 235, 235), button(60, 60, 64);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Window, window);
-        p.setColor(group, QPalette::WindowText, text);
-        p.setColor(group, QPalette::Base, base);
-        p.setColor(group, QPalette::AlternateBase, window);
-        p.setColor(group, QPalette::Text, text);
-        p.setColor(group, QPalette::Button, button);
-        p.setColor(group, QPalette::ButtonText, text);
-        p.setColor(group, QPalette::Highlight, QColor(42, 130, 218));
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
-        p.setColor(group, QPalette::Light, button.lighter(150));
-        p.setColor(group, QPalette::Dark, button.darker(150));
-        p.setColor(group, QPalette::Mid, button.darker(120));
-        p.setColor(group, QPalette::Shadow, Qt::black);
-    }
-    return p;
-}
-
-QPalette lightPalette()
-{
-    return QStyleFactory::create("Fusion")->standardPalette();
-}
+using gwtest::darkPalette;
+using gwtest::lightPalette;
 
 bool nearYellow(QRgb p)
 {
@@ -194,7 +171,10 @@ TEST(ListGrid, LongContentScrollsSidewaysAndShortContentFillsTheWidth)
 
 TEST(BoxWidths, ShortBoxesFitTheirContentAndLongOnesTakeTheWindowsWidth)
 {
-    QWidget window;
+    // A framework window: its anchoring gives the controls their size policies.
+    gwtest::DataFolder data;
+    frmgkbase window{nullptr, WorkspaceChoice::Private};
+    window.setModal(false);
     auto* fields = new QGridLayout(&window);
     auto* length = new txttimewc;
     auto* date = new txtdate;
