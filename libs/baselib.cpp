@@ -47,13 +47,17 @@ void frmbase::showEvent(QShowEvent* event)
     // Only a window of its own is placed; a window framed by a sub-window stays where its frame is.
     if (m_autocenter && !m_centred && isWindow()) {
         m_centred = true;
-        QWidget* caller = parentWidget() ? parentWidget()->window() : nullptr;
+        // The caller: the window it was opened over, or the form in a sub-window that opened it.
+        QWidget* caller = parentWidget();
         QScreen* screen = caller ? caller->screen() : QGuiApplication::primaryScreen();
         if (screen) {
-            // Centred on the window that opened it, and wholly on that window's screen.
+            // Centred on its caller, and wholly on the caller's screen.
             const QRect available = screen->availableGeometry();
             QRect frame = frameGeometry();
-            frame.moveCenter(caller && caller->isVisible() ? caller->frameGeometry().center() : available.center());
+            const QRect over = !caller ? available
+                               : caller->isWindow() ? caller->frameGeometry()
+                                                    : QRect(caller->mapToGlobal(QPoint(0, 0)), caller->size());
+            frame.moveCenter(caller && caller->isVisible() ? over.center() : available.center());
             frame.moveLeft(qMax(available.left(), qMin(frame.left(), available.right() - frame.width() + 1)));
             frame.moveTop(qMax(available.top(), qMin(frame.top(), available.bottom() - frame.height() + 1)));
             move(frame.topLeft());

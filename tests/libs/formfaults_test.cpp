@@ -275,3 +275,25 @@ TEST(ModalForm, IsAWindowOfItsOwnCentredOnItsCaller)
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
     EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
 }
+
+TEST(ModalForm, OpenedFromAFormInASubWindowIsCentredOnThatForm)
+{
+    gwtest::DataFolder data;
+    WorkArea area;
+    area.main.move(0, 0);
+    auto* caller = new frmgkbase(nullptr, WorkspaceChoice::Private);
+    caller->setModal(false);
+    caller->resize(300, 200);
+    QPointer<QMdiSubWindow> sub = area.add(caller);
+    sub->move(260, 150);
+    settle();
+    frmgkbase form(caller);
+    form.resize(160, 90);
+    form.show();
+    settle();
+    EXPECT_TRUE(form.isWindow());
+    const QRect callerOnScreen(caller->mapToGlobal(QPoint(0, 0)), caller->size());
+    const QPoint offset = form.frameGeometry().center() - callerOnScreen.center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    EXPECT_TRUE(sub->isVisible());  // the caller's sub-window stays
+}
