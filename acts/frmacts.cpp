@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/globals.h"
+#include "libs/formrows.h"
 #include "libs/genbuttons.h"
 #include "libs/gengrid.h"
 #include "libs/genpageframe.h"
@@ -13,9 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
@@ -48,14 +47,6 @@ public:
             afternew();
     }
 };
-
-lblgkbase* label(const QString& text, QWidget* buddy)
-{
-    auto* l = new lblgkbase;
-    l->setText(text);
-    l->setBuddy(buddy);
-    return l;
-}
 
 } // namespace
 
@@ -121,8 +112,6 @@ void frmacts::buildlistpage()
     m_grid->setcsep(QStringLiteral("/"));
     m_grid->setcheaderstr(QStringLiteral("Name of Act"));
     m_grid->setcctrlsourcestr(QStringLiteral("tblAct.act_nme"));
-    // The one column takes the width of the list.
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     auto* add = new cmdadd;
     add->setObjectName(QStringLiteral("Cmdadd1"));
     m_delete = new cmddelete;
@@ -167,13 +156,9 @@ void frmacts::builddetailspage()
     auto* undo = new cmdundo;
     undo->setObjectName(QStringLiteral("Cmdundo1"));
 
-    auto* fields = new QGridLayout;
-    fields->addWidget(label(QStringLiteral("Name of Act:"), m_name), 0, 0);
-    fields->addWidget(m_name, 0, 1, 1, 2);
-    fields->addWidget(label(QStringLiteral("Setlist Layout to Use:"), m_layout), 1, 0);
-    fields->addWidget(m_layout, 1, 1);
-    fields->addWidget(choose, 1, 2);
-    fields->setColumnStretch(1, 1);
+    auto* fields = new formrows;
+    fields->addfield(QStringLiteral("Name of Act:"), m_name);
+    fields->addfield(QStringLiteral("Setlist Layout to Use:"), m_layout, {choose});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -208,8 +193,9 @@ void frmacts::deleteact()
     Cursor* c = m_ws ? m_ws->cursor(kAlias) : nullptr;
     if (!c || c->eof())
         return;
+    // No is the default: Enter on a warning that deletes set lists and songs keeps them.
     if (messagebox(QString::fromLatin1(kActDeleteWarning), QString::fromLatin1(kConfirmDeletionTitle),
-                   MsgIcon::Exclamation, MsgButtons::YesNo)
+                   MsgIcon::Exclamation, MsgButtons::YesNo, 2)
         != MsgResult::Yes)
         return;
     // The page's delete asks its own question; the database's delete rules take the act's set

@@ -90,8 +90,12 @@ QList<QWidget*> placedControls(QWidget* w)
 }
 
 // How far a widening control grows: entry fields take the room, the rest grows when given some.
+// A box that is as wide as its content (a length, a date, a short field) keeps that width.
 QSizePolicy::Policy widenPolicy(const QWidget* w)
 {
+    const QSizePolicy::Policy own = w->sizePolicy().horizontalPolicy();
+    if (qobject_cast<const QLineEdit*>(w) && !(own & QSizePolicy::GrowFlag))
+        return own;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
         return QSizePolicy::Expanding;
     return QSizePolicy::Preferred;

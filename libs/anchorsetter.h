@@ -1,6 +1,7 @@
 #pragma once
 // Windows never shrink below their designed size and grow sensibly: text-like controls and
-// buttons widen with the window but keep their height; grids, lists, edit boxes, images,
+// buttons widen with the window but keep their height (a text box as wide as its content, such as
+// a length or a date box, keeps its width); grids, lists, edit boxes, images,
 // containers and page frames grow in both directions. The window's layouts do the resizing; the
 // anchorsetter gives every control the size policy of its kind.
 //

@@ -1,6 +1,10 @@
 #include "libs/baselib.h"
 
+#include "libs/fitwidth.h"
+#include "libs/formfocus.h"
+
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -15,6 +19,13 @@ frmbase::frmbase(QWidget* parent, WorkspaceChoice workspace)
 }
 
 frmbase::~frmbase() = default;
+
+void frmbase::done(int result)
+{
+    QDialog::done(result);
+    // A window that stands in a sub-window of the main window takes its sub-window with it.
+    closeformframe(this);
+}
 
 void frmbase::refreshform()
 {
@@ -33,15 +44,44 @@ void frmbase::setVisible(bool visible)
 void frmbase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_autocenter && !m_centred) {
+    // Only a window of its own is placed; a window framed by a sub-window stays where its frame is.
+    if (m_autocenter && !m_centred && isWindow()) {
         m_centred = true;
-        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        // The caller: the window it was opened over, or the form in a sub-window that opened it.
+        QWidget* caller = parentWidget();
+        QScreen* screen = caller ? caller->screen() : QGuiApplication::primaryScreen();
         if (screen) {
+            // Centred on its caller, and wholly on the caller's screen.
+            const QRect available = screen->availableGeometry();
             QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
+            const QRect over = !caller ? available
+                               : caller->isWindow() ? caller->frameGeometry()
+                                                    : QRect(caller->mapToGlobal(QPoint(0, 0)), caller->size());
+            frame.moveCenter(caller && caller->isVisible() ? over.center() : available.center());
+            frame.moveLeft(qMax(available.left(), qMin(frame.left(), available.right() - frame.width() + 1)));
+            frame.moveTop(qMax(available.top(), qMin(frame.top(), available.bottom() - frame.height() + 1)));
             move(frame.topLeft());
         }
     }
+}
+
+QSize txtbase::sizeHint() const
+{
+    const int length = maxLength();
+    if (length <= 0 || length > kLongestFittedLength)
+        return QLineEdit::sizeHint();
+    return {fittedwidth(this, length), QLineEdit::sizeHint().height()};
+}
+
+bool txtbase::event(QEvent* event)
+{
+    // The maximum length is set after the box is made; by the time it is laid out it is known.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+        const int length = maxLength();
+        const bool fitted = length > 0 && length <= kLongestFittedLength;
+        setSizePolicy(fitted ? QSizePolicy::Maximum : QSizePolicy::Expanding, sizePolicy().verticalPolicy());
+    }
+    return QLineEdit::event(event);
 }
 
 cmgbase::cmgbase(QWidget* parent, int buttons) : QWidget(parent), m_group(new QButtonGroup(this)), m_value(1)
@@ -69,6 +109,7 @@ int cmgbase::buttoncount() const
 QPushButton* cmgbase::addbutton(const QString& caption)
 {
     auto* b = new QPushButton(caption, this);
+    b->setAutoDefault(false);
     m_group->addButton(b, buttoncount() + 1);
     layout()->addWidget(b);
     return b;

@@ -57,6 +57,8 @@ public:
     void refreshform();
 
     void setVisible(bool visible) override;
+    // Ends the window like any dialog; a window shown in a sub-window closes that as well.
+    void done(int result) override;
 
 protected:
     // Runs once before the window is first shown.
@@ -80,6 +82,12 @@ class txtbase : public QLineEdit, public BoundControl {
     Q_OBJECT
 public:
     explicit txtbase(QWidget* parent = nullptr) : QLineEdit(parent), BoundControl(this) {}
+    // A box of a short maximum length is as wide as that many characters, and a layout does not
+    // stretch it further; a longer one takes the width the layout gives it.
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 class edtbase : public QPlainTextEdit, public BoundControl {
@@ -115,7 +123,8 @@ public:
 class cmdbase : public QPushButton {
     Q_OBJECT
 public:
-    explicit cmdbase(QWidget* parent = nullptr) : QPushButton(parent) {}
+    // Never the default button of its window by itself: Enter belongs to the focused control.
+    explicit cmdbase(QWidget* parent = nullptr) : QPushButton(parent) { setAutoDefault(false); }
 };
 
 // A row of buttons; its value is the number (from 1) of the button last pressed.

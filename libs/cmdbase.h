@@ -8,6 +8,7 @@
 
 #include "libs/refreshable.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -21,6 +22,7 @@ class cmdbase : public QPushButton, public Refreshable {
     Q_PROPERTY(QString cObjMode READ cObjMode WRITE setCObjMode)
 public:
     explicit cmdbase(QWidget* parent = nullptr);
+    ~cmdbase() override;
 
     QString cObjMode() const { return m_mode; }
     // Takes effect at the next refresh.
@@ -33,10 +35,14 @@ public:
     // What a click does for this class; the plain button does nothing of its own.
     virtual void classclick() {}
 
-    // True when the Esc key presses this button (while it is visible and enabled).
+    // True when the Esc key presses this button (while it is visible and enabled). The key is
+    // the form's (formfocus.h): inside a sub-window of the main window it reaches only the buttons
+    // of the form that has the focus. When a form shows several such buttons, Esc presses the
+    // first of them.
     bool escPresses() const { return m_esc; }
 
 protected:
+    bool event(QEvent* event) override;
     // Caption (with "&" before the access key), picture name (gw::icon) and the Esc key.
     void setup(const QString& caption, const QString& picture, bool esc = false);
     // The record protocol of the container the button stands in. Without one, the fault is
@@ -46,7 +52,12 @@ protected:
 private:
     QString m_mode = QStringLiteral("E");
     std::function<void()> m_click;
+    void placeesc();
+    void inkpicture();
+
     bool m_esc = false;
+    QPointer<QObject> m_escKey;
+    QString m_picture;
 };
 
 } // namespace gw

@@ -1,5 +1,6 @@
 #include "libs/genbuttons.h"
 
+#include "libs/formfocus.h"
 #include "libs/recordcontainer.h"
 
 #include "core/errors.h"
@@ -46,6 +47,10 @@ cmdsave::cmdsave(QWidget* parent) : cmdbase(parent)
 
 void cmdsave::classclick()
 {
+    // A click from code or a shortcut leaves the focus where it was: the box there takes its entry
+    // first, whatever save the window runs.
+    if (!commitpendingentry(this))
+        return;
     if (auto* c = container("dosave"))
         c->dosave();
 }
@@ -58,6 +63,8 @@ cmdsavenew::cmdsavenew(QWidget* parent) : cmdbase(parent)
 // Saves and, when the row was stored, starts a new one; a button outside any container does nothing.
 void cmdsavenew::classclick()
 {
+    if (!commitpendingentry(this))
+        return;
     auto* c = recordcontainer(this);
     if (c && c->dosave())
         c->donew();
@@ -105,9 +112,11 @@ cmdexit::cmdexit(QWidget* parent) : cmdbase(parent)
     setup(QStringLiteral("E&xit"), QStringLiteral("door_in"), true);
 }
 
+// Closes the window the button stands in: inside a sub-window of the main window that is the
+// sub-window, never the main window.
 void cmdexit::classclick()
 {
-    window()->close();
+    closenearestform(this);
 }
 
 cmdreturn::cmdreturn(QWidget* parent) : cmdexit(parent)

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "libs/anchorsetter.h"
 #include "libs/deleterecord.h"
+#include "libs/formfocus.h"
 #include "store/buffering.h"
 #include "store/cursor.h"
 #include "store/tableaccess.h"
@@ -46,6 +47,9 @@ void genform::doedit()
 
 bool genform::dosave()
 {
+    // What is still being typed into the focused box belongs to the row being saved.
+    if (!commitpendingentry(this))
+        return false;
     if (!validateform())
         return false;
     const bool saved = zorvupdate(dataworkspace(), 0, false, m_calias);

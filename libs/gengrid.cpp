@@ -107,6 +107,12 @@ gengrid::gengrid(QWidget* parent) : grdgkbase(parent)
     setCornerButtonEnabled(false);
     verticalHeader()->hide();
     setWordWrap(false);
+    // Long names can be scrolled to, smoothly: the last column fills the width that is left and
+    // is never narrower than its content (stretchlastcolumn).
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalHeader()->setStretchLastSection(false);
     // Rows 16 pixels high, or as high as the font needs so that nothing is clipped.
     const int rowHeight = qMax(16, fontMetrics().height() + 4);
     verticalHeader()->setMinimumSectionSize(qMin(16, rowHeight));
@@ -339,6 +345,8 @@ void gengrid::setgrid()
         refresh();
         for (int i = 0; i < columncount(); ++i)
             setColumnWidth(i, columnWidth(i) + 10);
+        m_lastfit = columncount() > 0 ? columnWidth(columncount() - 1) : 0;
+        stretchlastcolumn();
         const qint64 remembered = c->recno();
         c->first();
         scrollToTop();
@@ -348,6 +356,29 @@ void gengrid::setgrid()
     }
     refresh();
     top->setUpdatesEnabled(updates);
+}
+
+void gengrid::stretchlastcolumn()
+{
+    const int last = columncount() - 1;
+    if (last < 0 || !model() || model()->columnCount() <= last)
+        return;
+    // A stretching header section never grows past the view, which would cut long content off
+    // with no way to scroll to it; the grid stretches the column itself.
+    horizontalHeader()->setStretchLastSection(false);
+    int others = 0;
+    for (int i = 0; i < last; ++i)
+        others += isColumnHidden(i) ? 0 : columnWidth(i);
+    const int fit = m_lastfit > 0 ? m_lastfit : horizontalHeader()->defaultSectionSize();
+    const int width = qMax(fit, viewport()->width() - others);
+    if (columnWidth(last) != width)
+        setColumnWidth(last, width);
+}
+
+void gengrid::resizeEvent(QResizeEvent* event)
+{
+    grdgkbase::resizeEvent(event);
+    stretchlastcolumn();
 }
 
 void gengrid::dblclick()

@@ -68,6 +68,9 @@ public:
     // fitted to their content plus 10 pixels, and the current row kept (past the last row when it
     // no longer exists).
     void setgrid();
+    // The last column takes the width the others leave, but never less than its content: longer
+    // content makes the grid scroll sideways.
+    void stretchlastcolumn();
 
     // The double click: the window's own when it gave one, else the class's.
     void setdblclick(std::function<void()> click) { m_dblclick = std::move(click); }
@@ -80,6 +83,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 public:
     // ---- the check of mandatory columns
@@ -108,6 +112,7 @@ private:
     std::function<void()> m_dblclick;
     bool m_syncing = false;
     bool m_userMove = false;
+    int m_lastfit = 0;  // the last column's content width at the last setgrid
 };
 
 } // namespace gw

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "libs/deleterecord.h"
+#include "libs/formfocus.h"
 #include "libs/mandatory.h"
 #include "libs/txtentrybase.h"
 #include "libs/workspaceof.h"
@@ -109,6 +110,9 @@ void pggen::refreshpage()
 
 bool pggen::dosave()
 {
+    // What is still being typed into the focused box belongs to the row being saved.
+    if (!commitpendingentry(this))
+        return false;
     if (!validatedata())
         return false;
     Workspace& ws = workspaceOf(this);
@@ -182,6 +186,10 @@ bool pggen::validatedata()
 
 bool pggen::checkforchanges()
 {
+    // An entry the focused box has not taken yet is a pending change as well; a refused one keeps
+    // the user where they are.
+    if (!commitpendingentry(this))
+        return false;
     Workspace& ws = workspaceOf(this);
     for (const QString& name : aliases()) {
         Cursor* c = ws.cursor(name);

@@ -1,6 +1,9 @@
 #include "libs/icons.h"
 
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
@@ -9,6 +12,7 @@
 #include <QSvgRenderer>
 
 #include <memory>
+#include <optional>
 
 // Resources of a static library are registered explicitly; this must stand outside any namespace.
 static void initIconResources()
@@ -22,9 +26,11 @@ namespace {
 
 constexpr auto kDisabledSuffix = "_disabled";
 
-QString resourcePath(const QString& picture)
+// The 22 pixel design is the picture's main file; the 16 pixel one stands in the folder "16".
+QString resourcePath(const QString& picture, int design = 22)
 {
-    return QStringLiteral(":/icons/") + picture + QStringLiteral(".svg");
+    return QStringLiteral(":/icons/") + (design == 16 ? QStringLiteral("16/") : QString()) + picture
+           + QStringLiteral(".svg");
 }
 
 // The base picture name of a request: no extension, no "_disabled".
@@ -55,26 +61,76 @@ QImage greyedOut(const QImage& source)
     return image;
 }
 
-// Draws one SVG picture at the requested size; disabled controls and the "_disabled" variants get
-// the greyed drawing.
+// The colour the pictures are drawn in: Breeze draws its lines in its text colour, which the
+// program replaces with the text colour of the palette the picture is shown in.
+constexpr auto kDesignInk = "#232629";
+
+QColor defaultInk()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+}
+
+// One design of one picture (16 or 22 pixels) drawn in one ink.
+std::shared_ptr<QSvgRenderer> renderer(const QString& picture, int design, const QColor& ink)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    const QString key = QStringLiteral("%1/%2/%3").arg(picture).arg(design).arg(ink.name(QColor::HexArgb));
+    if (auto it = renderers.constFind(key); it != renderers.constEnd())
+        return *it;
+    initIconResources();
+    QFile file(resourcePath(picture, design));
+    std::shared_ptr<QSvgRenderer> r;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray svg = file.readAll();
+        svg.replace(kDesignInk, ink.name(QColor::HexRgb).toLatin1());
+        r = std::make_shared<QSvgRenderer>(svg);
+        if (!r->isValid())
+            r.reset();
+    }
+    renderers.insert(key, r);
+    return r;
+}
+
+bool hasSmallDesign(const QString& picture)
+{
+    initIconResources();
+    return QFile::exists(resourcePath(picture, 16));
+}
+
+// Draws one SVG picture at the requested size: the 16 pixel design for small pictures (where it
+// exists), else the 22 pixel one, in the ink it was asked for (or the application palette's button
+// text when none); disabled controls and the "_disabled" variants get the greyed drawing.
 class SvgIconEngine : public QIconEngine {
 public:
-    SvgIconEngine(std::shared_ptr<QSvgRenderer> renderer, bool greyed)
-        : m_renderer(std::move(renderer)), m_greyed(greyed) {}
+    SvgIconEngine(QString picture, bool greyed, std::optional<QColor> ink)
+        : m_picture(std::move(picture)), m_greyed(greyed), m_ink(std::move(ink)) {}
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // size in device pixels; size / scale is what the picture measures on screen.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
         if (size.isEmpty())
             return {};
         const bool grey = m_greyed || mode == QIcon::Disabled;
-        const QString key = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(grey ? "g" : "");
+        const QColor ink = m_ink.value_or(defaultInk());
+        const qreal logical = qMax(size.width(), size.height()) / (scale > 0 ? scale : 1.0);
+        const int design = logical <= 19 && m_small ? 16 : 22;
+        const QString key = QStringLiteral("%1x%2/%3/%4%5")
+                                .arg(size.width()).arg(size.height()).arg(design).arg(ink.name()).arg(grey ? "g" : "");
         if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
             return *it;
+        auto r = renderer(m_picture, design, ink);
+        if (!r)
+            return {};
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
-            m_renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+            r->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         }
         QPixmap pm = QPixmap::fromImage(grey ? greyedOut(image) : image);
         m_cache.insert(key, pm);
@@ -84,45 +140,47 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        QPixmap pm = scaledPixmap(rect.size() * dpr, mode, state, dpr);
         pm.setDevicePixelRatio(dpr);
         painter->drawPixmap(rect, pm);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new SvgIconEngine(m_renderer, m_greyed); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return m_small ? QList<QSize>{QSize(16, 16), QSize(22, 22)} : QList<QSize>{QSize(22, 22)};
+    }
+    QIconEngine* clone() const override { return new SvgIconEngine(m_picture, m_greyed, m_ink); }
     QString key() const override { return QStringLiteral("gw-svg"); }
-    bool isNull() override { return !m_renderer->isValid(); }
+    bool isNull() override { return !renderer(m_picture, 22, m_ink.value_or(defaultInk())); }
 
 private:
-    std::shared_ptr<QSvgRenderer> m_renderer;
+    QString m_picture;
     bool m_greyed;
+    std::optional<QColor> m_ink;
+    bool m_small = hasSmallDesign(m_picture);
     QHash<QString, QPixmap> m_cache;
 };
 
-std::shared_ptr<QSvgRenderer> renderer(const QString& picture)
+QIcon makeIcon(const QString& name, std::optional<QColor> ink)
 {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
-    if (auto it = renderers.constFind(picture); it != renderers.constEnd())
-        return *it;
-    initIconResources();
-    auto r = std::make_shared<QSvgRenderer>(resourcePath(picture));
-    if (!r->isValid())
-        r.reset();
-    renderers.insert(picture, r);
-    return r;
+    bool greyed = false;
+    const QString picture = baseName(name, &greyed);
+    if (picture.isEmpty() || !renderer(picture, 22, ink.value_or(defaultInk())))
+        return {};
+    return QIcon(new SvgIconEngine(picture, greyed, std::move(ink)));
 }
 
 } // namespace
 
 QIcon icon(const QString& name)
 {
-    bool greyed = false;
-    const QString picture = baseName(name, &greyed);
-    auto r = picture.isEmpty() ? nullptr : renderer(picture);
-    if (!r)
-        return {};
-    return QIcon(new SvgIconEngine(std::move(r), greyed));
+    return makeIcon(name, std::nullopt);
+}
+
+QIcon icon(const QString& name, const QColor& ink)
+{
+    return makeIcon(name, ink);
 }
 
 bool hasIcon(const QString& name)

@@ -16,6 +16,7 @@ pickerbox::pickerbox(const QString& buttonName, QWidget* parent)
     m_box->setObjectName(QStringLiteral("txtFile_Name"));
     m_button = new QPushButton(QStringLiteral("&Browse..."), this);
     m_button->setObjectName(buttonName);
+    m_button->setAutoDefault(false);
     layout->addWidget(m_box, 1);
     layout->addWidget(m_button);
     connect(m_box, &QLineEdit::textEdited, this, [this](const QString& text) { storeTyped(text); });

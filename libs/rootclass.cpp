@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "libs/doform.h"
+#include "libs/formfocus.h"
 #include "libs/uifont.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
@@ -23,6 +24,13 @@ xfrm::xfrm(QWidget* parent)
 }
 
 xfrm::~xfrm() = default;
+
+void xfrm::done(int result)
+{
+    QDialog::done(result);
+    // A window that stands in a sub-window of the main window takes its sub-window with it.
+    closeformframe(this);
+}
 
 void xfrm::refreshform()
 {

@@ -30,6 +30,8 @@ public:
     void refresh() override {}
     void refreshform();
     void setVisible(bool visible) override;
+    // Ends the window like any dialog; a window shown in a sub-window closes that as well.
+    void done(int result) override;
     // Re-reads the shared tables of the workspace that hold no pending change and refreshes the
     // window when one was re-read (what the refresh interval runs).
     void refreshsharedtables();
@@ -88,7 +90,8 @@ public:
 class xcmd : public QPushButton {
     Q_OBJECT
 public:
-    explicit xcmd(QWidget* parent = nullptr) : QPushButton(parent) {}
+    // Never the default button of its window by itself: Enter belongs to the focused control.
+    explicit xcmd(QWidget* parent = nullptr) : QPushButton(parent) { setAutoDefault(false); }
 };
 
 // A row of buttons that starts without any.

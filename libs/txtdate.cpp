@@ -10,6 +10,8 @@ txtdate::txtdate(QWidget* parent) : txtentrybase(parent)
     setInputMask(QStringLiteral("99/99/9999; "));
     setSelectOnEntry(true);
     setText(QString());
+    // As wide as its content; the layout does not stretch it.
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
 
 void txtdate::setDate(const QDate& date)

@@ -29,6 +29,7 @@ signals:
 
 protected:
     bool leaving() override;
+    QString fittext() const override { return QStringLiteral("00/00/0000"); }
 
 private:
     QDate m_date;

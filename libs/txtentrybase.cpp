@@ -1,5 +1,7 @@
 #include "libs/txtentrybase.h"
 
+#include "libs/fitwidth.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -75,6 +77,18 @@ bool isDeparture(Qt::FocusReason reason)
 } // namespace
 
 txtentrybase::txtentrybase(QWidget* parent) : QLineEdit(parent) {}
+
+QSize txtentrybase::sizeHint() const
+{
+    const QString sample = fittext();
+    return sample.isEmpty() ? QLineEdit::sizeHint() : fittedsize(this, sample);
+}
+
+QSize txtentrybase::minimumSizeHint() const
+{
+    const QString sample = fittext();
+    return sample.isEmpty() ? QLineEdit::minimumSizeHint() : fittedsize(this, sample);
+}
 
 void txtentrybase::focusInEvent(QFocusEvent* event)
 {

@@ -22,7 +22,15 @@ public:
     // change hides it). False when the entry was refused; the focus is then put back in the box.
     bool checkentry();
 
+    // A box with a fixed pattern (fittext) is as wide as the pattern, never wider.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    // The widest content the box can show, as a sample text; empty: the box takes the width the
+    // window gives it.
+    virtual QString fittext() const { return {}; }
+
     // The check run on leaving: may rewrite the content; false refuses and keeps the focus.
     virtual bool leaving() = 0;
 

@@ -52,6 +52,8 @@ txttimewc::txttimewc(QWidget* parent) : txtentrybase(parent)
     setInputMask(QStringLiteral("99:99; "));
     setSelectOnEntry(true);
     setText(QString());
+    // As wide as its content; the layout does not stretch it.
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
 
 QString txttimewc::value() const

@@ -44,6 +44,7 @@ signals:
 
 protected:
     bool leaving() override;
+    QString fittext() const override { return QStringLiteral("00:00"); }
 };
 
 } // namespace gw

@@ -111,6 +111,7 @@ openfile::openfile(QWidget* parent) : get_file(parent)
     auto* layout = static_cast<QHBoxLayout*>(this->layout());
     m_open = new QPushButton(QStringLiteral("Open"), this);
     m_open->setObjectName(QStringLiteral("cmdOpenFile"));
+    m_open->setAutoDefault(false);
     m_open->setEnabled(false);
     layout->insertWidget(1, m_open);
     cmdBrowse()->setText(QStringLiteral("..."));

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -94,6 +95,14 @@ void openFirstWindow(MainWindow* window, const QString& name)
     QWidget* first = createWindow(name, nullptr);
     if (!first)
         return;  // no window of that name: the frame stays on its own
+    // Only modeless windows live in the work area; a modal one is a dialog of its own over the
+    // main window, as large as its content needs.
+    if (auto* dialog = qobject_cast<QDialog*>(first); dialog && dialog->isModal()) {
+        dialog->setParent(window, dialog->windowFlags() | Qt::Dialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return;
+    }
     QMdiSubWindow* sub = window->mdiArea()->addSubWindow(first);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();

@@ -13,7 +13,10 @@
 #include "store/workspace.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QDir>
+#include <QFormLayout>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QTabBar>
 
@@ -193,6 +196,7 @@ TEST_F(ActsTest, DeleteAsksTwiceAndSetsTheFlagOnceTheWarningIsConfirmed)
         EXPECT_EQ(shown[0].title, "Confirm Deletion");
         EXPECT_EQ(shown[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(shown[0].defaultButton, 2);  // No: Enter keeps the act and all it holds
         if (c.questions > 1) {
             EXPECT_EQ(shown[1].text, kDeleteQuestion);
             EXPECT_EQ(shown[1].title, "Confirm Deletion");
@@ -384,4 +388,74 @@ TEST_F(ActsTest, NamesAreStoredAsEnteredUpToTheFieldWidth)
     acts.rename(QString());
     EXPECT_EQ(storedName(act), "");
     EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(ActsTest, EnterInTheListOrInABoxPressesNoButton)
+{
+    addAct(QStringLiteral("Solo"));
+    addAct(QStringLiteral("Duo"));
+    Caller caller;
+    ActsWindow acts(caller, true);
+    acts.grid->setFocus();
+    QTest::keyClick(acts.grid, Qt::Key_Return);
+    QTest::keyClick(acts.grid, Qt::Key_Enter, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(acts.page(), 0);
+    EXPECT_EQ(acts.listed(), QStringList({"Duo", "Solo"}));
+    EXPECT_FALSE(acts.cursor()->hasPendingChanges());
+    EXPECT_TRUE(acts.window().isVisible());
+
+    acts.clickTab(1);
+    acts.name->setFocus();
+    QTest::keyClick(acts.name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(acts.page(), 1);
+    EXPECT_TRUE(acts.window().isVisible());
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(ActsTest, TheDetailsAreCaptionedRowsThatNameTheirFields)
+{
+    addAct(QStringLiteral("Solo"));
+    Caller caller;
+    ActsWindow acts(caller, true);
+    acts.clickTab(1);
+    auto* rows = acts.pages->widget(1)->findChild<QFormLayout*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->rowCount(), 2);
+    auto* nameCaption = qobject_cast<QLabel*>(rows->itemAt(0, QFormLayout::LabelRole)->widget());
+    auto* layoutCaption = qobject_cast<QLabel*>(rows->itemAt(1, QFormLayout::LabelRole)->widget());
+    ASSERT_TRUE(nameCaption && layoutCaption);
+    EXPECT_EQ(nameCaption->text(), "Name of Act:");
+    EXPECT_EQ(nameCaption->buddy(), acts.name);
+    EXPECT_EQ(layoutCaption->text(), "Setlist Layout to Use:");
+    EXPECT_EQ(layoutCaption->buddy(), acts.layout);
+    // The captions stand in one column, the fields beside them on one edge.
+    EXPECT_EQ(nameCaption->x(), layoutCaption->x());
+    EXPECT_EQ(acts.name->x(), acts.layout->x());
+    // A screen reader names each field by its caption, and the picture-less "..." by its tooltip.
+    for (QWidget* field : {static_cast<QWidget*>(acts.name), static_cast<QWidget*>(acts.layout)}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(a->text(QAccessible::Name).startsWith(field == acts.name ? "Name of Act" : "Setlist Layout"))
+            << a->text(QAccessible::Name).toStdString();
+    }
+    EXPECT_EQ(acts.choose->toolTip(), "Choose the setlist layout to use");
+}
+
+TEST_F(ActsTest, ALongActNameCanBeScrolledTo)
+{
+    addAct(QStringLiteral("Duo"));
+    addAct(QStringLiteral("WWOZ WILD WURLITZER WAGON WHEEL WESTERN SWING WAVE"));
+    Caller caller;
+    ActsWindow acts(caller, true);
+    acts.window().resize(acts.window().minimumSize());
+    QCoreApplication::processEvents();
+    const QString longest = acts.listed().last();
+    const int need = acts.grid->fontMetrics().horizontalAdvance(longest);
+    ASSERT_LT(acts.grid->viewport()->width(), need);  // the name is wider than the list
+    EXPECT_GE(acts.grid->columnWidth(0), need);
+    EXPECT_GT(acts.grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(acts.grid->horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
 }

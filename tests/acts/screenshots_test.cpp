@@ -5,6 +5,9 @@
 
 #include "actstest.h"
 
+#include "libs/palettes.h"
+#include "store/cursor.h"
+
 #include "libs/genbuttons.h"
 #include "libs/genform.h"
 #include "libs/gengrid.h"
@@ -40,7 +43,7 @@ QSize shoot(QWidget& window, const QString& name, qreal ratio)
 {
     QPixmap picture(window.size() * ratio);
     picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
+    picture.fill(window.palette().color(QPalette::Window));
     window.render(&picture);
     const QString file = QDir(screenshotFolder()).filePath(QStringLiteral("%1@%2x.png").arg(name).arg(ratio));
     EXPECT_TRUE(picture.save(file)) << file.toStdString();
@@ -109,39 +112,57 @@ public:
 
 } // namespace
 
-TEST_F(ActsTest, ScreenshotsOfTheActsWindowAndADataForm)
+TEST_F(ActsTest, ScreenshotsOfTheActsWindowAndADataFormInLightAndDarkPalettes)
 {
     addAct(QStringLiteral("The Stage Band"), QStringLiteral("rptSetlistLarge"));
     addAct(QStringLiteral("Acoustic Duo"));
     addAct(QStringLiteral("Motown Revue"), QStringLiteral("rptMotown"));
-    addAct(QStringLiteral("Zydeco Kings and the Bayou Horns"));
-    Caller caller;
-    ActsWindow acts(caller);
-    acts.pick(QStringLiteral("Motown Revue"));
-    for (qreal ratio : {1.0, 2.0}) {
+    addAct(QStringLiteral("Zydeco Kings and the Bayou Horns of Lafayette Parish"));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        gwtest::ScopedPalette palette(dark ? gwtest::darkPalette() : gwtest::lightPalette());
+        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        Caller caller;
+        ActsWindow acts(caller);
+        acts.pick(QStringLiteral("Motown Revue"));
+        for (qreal ratio : {1.0, 2.0}) {
+            acts.clickTab(0);
+            expectNothingClipped(acts.window());
+            EXPECT_EQ(shoot(acts.window(), QStringLiteral("acts-list") + look, ratio), acts.window().size() * ratio);
+            acts.clickTab(1);
+            expectNothingClipped(acts.window());
+            shoot(acts.window(), QStringLiteral("acts-details") + look, ratio);
+        }
+        // The window at its smallest still shows everything.
+        acts.window().resize(acts.window().minimumSize());
+        QCoreApplication::processEvents();
+        expectNothingClipped(acts.window());
+        shoot(acts.window(), QStringLiteral("acts-details-smallest") + look, 1);
+        acts.window().resize(acts.window().minimumSize() * 3 / 2);
         acts.clickTab(0);
+        QCoreApplication::processEvents();
         expectNothingClipped(acts.window());
-        EXPECT_EQ(shoot(acts.window(), QStringLiteral("acts-list"), ratio), acts.window().size() * ratio);
+        shoot(acts.window(), QStringLiteral("acts-list-enlarged") + look, 1);
         acts.clickTab(1);
-        expectNothingClipped(acts.window());
-        shoot(acts.window(), QStringLiteral("acts-details"), ratio);
-    }
-    // The window at its smallest still shows everything.
-    acts.window().resize(acts.window().minimumSize());
-    QCoreApplication::processEvents();
-    expectNothingClipped(acts.window());
-    acts.window().resize(acts.window().minimumSize() * 3 / 2);
-    acts.clickTab(0);
-    QCoreApplication::processEvents();
-    expectNothingClipped(acts.window());
-    shoot(acts.window(), QStringLiteral("acts-list-enlarged"), 1);
-    acts.clickTab(1);
+        acts.exit->click();
 
-    ActForm form;
-    form.show();
-    QCoreApplication::processEvents();
-    expectNothingClipped(form);
-    for (qreal ratio : {1.0, 2.0})
-        shoot(form, QStringLiteral("genform"), ratio);
-    EXPECT_TRUE(dialogs->shown().empty());
+        ActForm form;
+        form.show();
+        QCoreApplication::processEvents();
+        expectNothingClipped(form);
+        for (qreal ratio : {1.0, 2.0})
+            shoot(form, QStringLiteral("actform") + look, ratio);
+        // Saved without a name: the name shows its highlight.
+        gw::Cursor* c = form.dataworkspace().cursor(QStringLiteral("tblAct"));
+        ASSERT_NE(c, nullptr);
+        form.donew();
+        EXPECT_FALSE(form.validateform());
+        QCoreApplication::processEvents();
+        for (qreal ratio : {1.0, 2.0})
+            shoot(form, QStringLiteral("actform-mandatory") + look, ratio);
+        form.dorevert();
+        ASSERT_GE(dialogs->messages().size(), 1u);
+        EXPECT_EQ(dialogs->messages()[0].title, "Required Fields");
+        dialogs->clear();
+    }
 }

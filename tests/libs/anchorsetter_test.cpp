@@ -67,8 +67,9 @@ TEST(Anchoring, SizePolicyByKindOfControl)
     const Case cases[] = {
         {"label", [](QWidget* p) { return new QLabel(QStringLiteral("Act:"), p); }, P::Preferred, P::Fixed},
         {"text box", [](QWidget* p) { return new QLineEdit(p); }, P::Expanding, P::Fixed},
-        {"date box", [](QWidget* p) { return new txtdate(p); }, P::Expanding, P::Fixed},
-        {"length box", [](QWidget* p) { return new txttimewc(p); }, P::Expanding, P::Fixed},
+        // As wide as their content, whatever the window's width.
+        {"date box", [](QWidget* p) { return new txtdate(p); }, P::Fixed, P::Fixed},
+        {"length box", [](QWidget* p) { return new txttimewc(p); }, P::Fixed, P::Fixed},
         {"combo box", [](QWidget* p) { return new QComboBox(p); }, P::Expanding, P::Fixed},
         {"spinner", [](QWidget* p) { return new QSpinBox(p); }, P::Expanding, P::Fixed},
         {"date picker", [](QWidget* p) { return new QDateEdit(p); }, P::Expanding, P::Fixed},

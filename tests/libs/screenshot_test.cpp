@@ -9,6 +9,10 @@
 #include "libs/gigkit.h"
 #include "libs/txtdate.h"
 #include "libs/txttimewc.h"
+#include "core/scripteddialogs.h"
+#include "palettes.h"
+#include "store/cursor.h"
+#include "store/workspace.h"
 #include "widgettest.h"
 
 #include <QDir>
@@ -53,10 +57,12 @@ public:
         auto* act = new cbogkbase(this);
         act->setrowsource("tblAct", "act_nme", "act_pk");
         act->setcontrolsource("tblSongs.act_fk");
+        act->setCObjMode("M");
         addRow("A&ct:", act);
         auto* active = new chkgkbase(this);
         active->setText("Active song");
         active->setcontrolsource("tblSongs.isactive");
+        active->setCObjMode("M");
         fields->addWidget(active, fields->rowCount(), 1);
         auto* grid = new gengrid(this);
         grid->setrecordsource("tblSongs");
@@ -81,38 +87,53 @@ public:
 
 } // namespace
 
-TEST(Screenshots, DataFormAtPixelRatiosOneAndTwo)
+TEST(Screenshots, DataFormAtPixelRatiosOneAndTwoInLightAndDarkPalettes)
 {
-    gwtest::DataFolder data;
-    gwtest::storeActs({"The Quartet", "Duo"});
-    gwtest::storeRows("tblSongs", {{{"pksongid", 1}, {"songtitle", "Autumn Leaves"}, {"artist", "J. Kosma"},
-                                    {"songlength", "05:12"}, {"act_fk", 1}, {"isactive", true}},
-                                   {{"pksongid", 2}, {"songtitle", "Blue Bossa"}, {"artist", "K. Dorham"},
-                                    {"songlength", "04:30"}, {"act_fk", 1}, {"isactive", true}},
-                                   {{"pksongid", 3}, {"songtitle", "Caravan"}, {"artist", "J. Tizol"},
-                                    {"songlength", "06:01"}, {"act_fk", 2}, {"isactive", false}}});
-    SongForm form;
-    gwtest::showActive(form);
-    gwtest::settle();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        gwtest::ScopedPalette palette(dark ? gwtest::darkPalette() : gwtest::lightPalette());
+        gwtest::DataFolder data;
+        ScopedScriptedDialogs dialogs;
+        gwtest::storeActs({"The Quartet", "Duo"});
+        gwtest::storeRows("tblSongs", {{{"pksongid", 1}, {"songtitle", "Autumn Leaves"}, {"artist", "J. Kosma"},
+                                        {"songlength", "05:12"}, {"act_fk", 1}, {"isactive", true}},
+                                       {{"pksongid", 2}, {"songtitle", "Blue Bossa"}, {"artist", "K. Dorham"},
+                                        {"songlength", "04:30"}, {"act_fk", 1}, {"isactive", true}},
+                                       {{"pksongid", 3}, {"songtitle", "Caravan"}, {"artist", "J. Tizol"},
+                                        {"songlength", "06:01"}, {"act_fk", 2}, {"isactive", false}}});
+        SongForm form;
+        gwtest::showActive(form);
+        gwtest::settle();
 
-    // Nothing is cut off at the designed size: every caption gets the room it asks for.
-    for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
-            continue;
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
-        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->metaObject()->className();
-        EXPECT_TRUE(form.rect().contains(QRect(w->mapTo(&form, QPoint(0, 0)), w->size())));
-    }
+        // Nothing is cut off at the designed size: every caption gets the room it asks for.
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+                continue;
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->metaObject()->className();
+            EXPECT_TRUE(form.rect().contains(QRect(w->mapTo(&form, QPoint(0, 0)), w->size())));
+        }
 
-    const QString folder = QDir(gwtest::binDir()).absoluteFilePath("../screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (int ratio : {1, 2}) {
-        QPixmap picture(form.size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::white);
-        form.render(&picture);
-        const QString file = folder + QStringLiteral("/genform_dpr%1.png").arg(ratio);
-        ASSERT_TRUE(picture.save(file)) << file.toStdString();
-        EXPECT_EQ(QImage(file).size(), form.size() * ratio);
+        const QString folder = QDir(gwtest::binDir()).absoluteFilePath("../screenshots");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto shoot = [&](const QString& name) {
+            for (int ratio : {1, 2}) {
+                QPixmap picture(form.size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(form.palette().color(QPalette::Window));
+                form.render(&picture);
+                const QString file = folder + QStringLiteral("/%1-%2_dpr%3.png").arg(name, dark ? "dark" : "light").arg(ratio);
+                ASSERT_TRUE(picture.save(file)) << file.toStdString();
+                EXPECT_EQ(QImage(file).size(), form.size() * ratio);
+            }
+        };
+        shoot("genform");
+        // A new row saved without its title: the mandatory fields show their highlight.
+        form.donew();
+        form.dataworkspace().cursor("tblSongs")->setValue("isactive", false);
+        form.refreshform();
+        EXPECT_FALSE(form.validateform());
+        gwtest::settle();
+        shoot("genform-mandatory");
     }
 }

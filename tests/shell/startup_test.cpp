@@ -18,6 +18,8 @@
 #include "support/workfolder.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -344,6 +346,36 @@ TEST(Startup, FirstWindowOpensByNameAndAnUnknownNameLeavesTheFrame)
     startup.start();  // frmsetlist: not registered here
     EXPECT_TRUE(startup.mainWindow()->mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(startup.mainWindow()->isVisible());
+    clearWindowRegistry();
+}
+
+TEST(Startup, AModalFirstWindowIsADialogOverTheMainWindowNotASubWindow)
+{
+    gwtest::WorkFolder work;
+    ScopedScriptedDialogs dialogs;
+    clearWindowRegistry();
+    registerWindow("frmmodal", [](QWidget* parent, const QVariantList&) {
+        auto* w = new QDialog(parent);
+        w->setObjectName("frmmodal");
+        w->setModal(true);
+        w->setMinimumSize(420, 260);
+        return w;
+    });
+    Startup startup;
+    startup.setSplashHold({});
+    startup.start("frmmodal");
+    EXPECT_TRUE(startup.mainWindow()->mdiArea()->subWindowList().isEmpty());
+    QPointer<QDialog> dialog = startup.mainWindow()->findChild<QDialog*>("frmmodal");
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->parentWidget(), startup.mainWindow());
+    EXPECT_GE(dialog->width(), 420);  // never squeezed below what its content needs
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());  // gone once closed; the frame stays
+    EXPECT_TRUE(startup.mainWindow()->isVisible());
+    startup.normalEnd();
     clearWindowRegistry();
 }
 
