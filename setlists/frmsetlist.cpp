@@ -8,6 +8,7 @@
 #include "libs/gengrid.h"
 #include "libs/genpageframe.h"
 #include "libs/uifont.h"
+#include "setlists/gkmover.h"
 #include "setlists/newfromexisting.h"
 #include "setlists/setlistbrowser.h"
 #include "setlists/setlistpage.h"
@@ -497,6 +498,9 @@ QWidget* frmsetlist::control(int page, const QString& name) const
     if (!p)
         return nullptr;
     for (QWidget* w : p->findChildren<QWidget*>()) {
+        // The mover's own (hidden) buttons carry names of the page's buttons.
+        if (m_mover && m_mover->isAncestorOf(w) && qobject_cast<QAbstractButton*>(w))
+            continue;
         if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return w;
     }
