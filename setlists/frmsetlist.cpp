@@ -319,9 +319,21 @@ void frmsetlist::formcreated()
     applyuifont(this);
     resize(sizeHint().expandedTo(QSize(760, 520)));
     frmgkbase::formcreated();
-    offsetwindow();
     m_grid->setgrid();
     refreshform();
+}
+
+void frmsetlist::showEvent(QShowEvent* event)
+{
+    // Inside the main window's MDI area the area places the sub-window; the window itself is
+    // not centred within its frame.
+    if (qobject_cast<QMdiSubWindow*>(parentWidget()))
+        setautocenter(false);
+    frmgkbase::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        offsetwindow();
+    }
 }
 
 void frmsetlist::offsetwindow()
@@ -569,7 +581,7 @@ void frmsetlist::closeEvent(QCloseEvent* event)
     openwindows().removeAll(QPointer<frmsetlist>());
     // The last set list window ends the program, unless backup or maintenance reopen one.
     if (openwindows().isEmpty() && !g().plNoClear && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void registerSetListWindow()

@@ -92,6 +92,7 @@ protected:
     void formcreated() override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class SetEditorPage;
@@ -129,6 +130,7 @@ private:
     bool m_orderchanged = false;
     bool m_released = false;
     bool m_following = false;
+    bool m_placed = false;
 };
 
 // The texts of the window.

@@ -1,0 +1,197 @@
+// Several set list windows: each with its own workspace, placed a few pixels off another, the
+// shared act re-asserted by the active one, the song picker refilled on activation when asked,
+// Manage Acts on both act boxes, the menu's commands by page, and the last window ending the
+// program.
+
+#include "frmsetlist_fixture.h"
+
+#include "core/globals.h"
+#include "core/windowregistry.h"
+#include "libs/mnucombo.h"
+#include "libs/widgettest.h"
+#include "setlists/gkmover.h"
+#include "shell/mainwindow.h"
+#include "store/cursor.h"
+#include "store/workspace.h"
+
+#include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMetaObject>
+#include <QTimer>
+
+using namespace findsettest;
+
+namespace setlistwindowtest {
+namespace {
+
+class WindowsTest : public SetListWindowTest {
+protected:
+    void SetUp() override
+    {
+        SetListWindowTest::SetUp();
+        // The right-click menu's one entry is picked.
+        old = gw::setpopuprunner([](QMenu& menu) { return menu.actions().value(0); });
+        // A stand-in for the acts window: deletes the act named "Gone" when asked to.
+        gw::registerWindow("frmacts", [this](QWidget* parent, const QVariantList&) -> QWidget* {
+            auto* form = new gw::frmgkbase(parent);
+            if (deleteAct) {
+                sql("DELETE FROM tblSetSongs WHERE fksetid IN (SELECT pksetid FROM tblSetlists WHERE act_fk = ?)", {gone});
+                sql("DELETE FROM tblSetlists WHERE act_fk = ?", {gone});
+                sql("DELETE FROM tblAct WHERE act_pk = ?", {gone});
+            }
+            sql("INSERT INTO tblAct (act_nme, rpt_nme) VALUES ('Added Meanwhile', '')");
+            form->setProperty("plDeleted", deleteAct);
+            QMetaObject::invokeMethod(form, &QDialog::accept, Qt::QueuedConnection);
+            return form;
+        });
+    }
+    void TearDown() override
+    {
+        gw::setpopuprunner(old);
+        SetListWindowTest::TearDown();
+    }
+    gw::PopupRunner old;
+    bool deleteAct = false;
+    int gone = 0;
+};
+
+TEST_F(WindowsTest, ASecondWindowHasItsOwnWorkspaceAndStandsAFewPixelsOff)
+{
+    realisticLibrary();
+    gw::MainWindow main;
+    gw::setMainWindow(&main);
+    main.resize(1400, 1000);
+    gwtest::showActive(main);
+    QMdiSubWindow* one = main.openSubWindow("frmsetlist");
+    QMdiSubWindow* two = main.openSubWindow("frmsetlist");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    gwtest::settle();
+    auto* first = qobject_cast<gw::frmsetlist*>(one->widget());
+    auto* second = qobject_cast<gw::frmsetlist*>(two->widget());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(&first->workspace(), &second->workspace());
+    EXPECT_EQ(first->pos(), second->pos());  // each fills its own frame
+    const QPoint off = two->pos() - one->pos();
+    EXPECT_EQ(off.x(), off.y());
+    EXPECT_GE(off.x(), 1);
+    EXPECT_LE(off.x(), 9);
+    // Positions are each window's own.
+    selectSet(first, 1);
+    selectSet(second, 4);
+    EXPECT_EQ(first->displayedsetid(), 1);
+    EXPECT_EQ(second->displayedsetid(), 4);
+    // So are unsaved edits.
+    first->workspace().cursor("tblSetlists")->setValue("setdesc", "first's pending edit");
+    gw::Cursor* other = second->workspace().cursor("tblSetlists");
+    ASSERT_TRUE(other->locate([](const gw::RowRef& r) { return r.value("pksetid").toInt() == 1; }));
+    EXPECT_EQ(other->value("setdesc").toString(), "Friday at the Lantern Club, first and second set");
+    gw::g().plNoClear = true;
+    one->close();
+    two->close();
+    gw::g().plNoClear = false;
+    gw::setMainWindow(nullptr);
+}
+
+TEST_F(WindowsTest, ActivationRefillsThePickerWhenAsked)
+{
+    realisticLibrary();
+    gw::frmsetlist* w = open();
+    ASSERT_TRUE(goPage(w, 2));
+    const int before = picker(w)->rowcount();
+    sql("UPDATE tblSongs SET isactive = 0 WHERE pksongid = 1");
+    w->workspace().cursor("tblSongs")->refresh();
+    gw::frmsetlist* other = open();
+    Q_UNUSED(other);
+    gw::g().glrefreshsongs = true;
+    gwtest::showActive(*w);
+    gwtest::settle();
+    EXPECT_FALSE(gw::g().glrefreshsongs);
+    EXPECT_EQ(picker(w)->rowcount(), before - 1);
+}
+
+TEST_F(WindowsTest, ManageActsOnTheBrowserRereadsTheActsAndAfterADeletionShowsAllActs)
+{
+    realisticLibrary();
+    gone = addAct("Gone");
+    addSet(9, "Gone's gig", QDate::currentDate(), gone);
+    gw::frmsetlist* w = open();
+    auto* act = find<gw::cbogkbase>(w, "cboAct", 1);
+    act->setCurrentIndex(act->findText("Gone"));
+    emit act->activated(act->currentIndex());
+    ASSERT_EQ(browsed(w).size(), 1);
+
+    act->showmenu();  // nothing deleted: the filter stays, the new act is offered
+    EXPECT_EQ(act->currentText(), "Gone");
+    EXPECT_GE(act->findText("Added Meanwhile"), 0);
+
+    deleteAct = true;
+    act->showmenu();
+    EXPECT_EQ(act->currentText(), "All Acts");
+    EXPECT_EQ(act->findText("Gone"), -1);
+    EXPECT_EQ(gw::g().gnActPK, 0);
+    EXPECT_EQ(browsed(w).size(), 5);
+}
+
+TEST_F(WindowsTest, ManageActsOnTheEditorSelectsTheFirstActAfterADeletion)
+{
+    realisticLibrary();
+    gone = addAct("Gone");
+    addSet(9, "Gone's gig", QDate::currentDate().addDays(400), gone);
+    gw::frmsetlist* w = open();
+    selectSet(w, 3);
+    ASSERT_TRUE(goPage(w, 2));
+    auto* act = find<gw::cbogkbase>(w, "cboAct", 2);
+    deleteAct = true;
+    act->showmenu();
+    EXPECT_EQ(act->currentIndex(), 0);
+    EXPECT_EQ(act->currentText(), "Acoustic Duo");
+    EXPECT_GE(act->findText("Added Meanwhile"), 0);
+    EXPECT_EQ(w->workspace().cursor("tblSetlists")->value("act_fk").toInt(), act->value().toInt());
+}
+
+TEST_F(WindowsTest, TheMenuPressesTheControlsOfTheActivePageOnly)
+{
+    realisticLibrary();
+    gw::frmsetlist* w = open();
+    EXPECT_EQ(w->activepage(), 1);
+    EXPECT_FALSE(w->press(1, "Cmdsave1"));
+    EXPECT_FALSE(w->press(2, "NoSuchControl"));
+    dialogs->answer(gw::MsgResult::Yes);
+    ASSERT_TRUE(w->press(1, "Cmdedit1"));
+    EXPECT_EQ(w->activepage(), 2);
+    order(w)->selectrows({0});
+    ASSERT_TRUE(w->press(2, "cmdremove1"));
+    EXPECT_EQ(order(w)->rowcount(), 19);
+}
+
+TEST_F(WindowsTest, ClosingOneOfTwoKeepsTheProgramAndClosingTheLastEndsIt)
+{
+    realisticLibrary();
+    gw::frmsetlist* first = open();
+    gw::frmsetlist* second = open();
+    bool ended = false;
+    auto runs = [&ended] {
+        // A loop that the program's end leaves at once; otherwise it stops after a moment.
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, [&loop] { loop.exit(7); });
+        ended = loop.exec() != 7;
+    };
+    first->close();
+    runs();
+    EXPECT_FALSE(ended);
+    gw::g().plNoClear = true;
+    second->close();
+    runs();
+    EXPECT_FALSE(ended);  // backup and maintenance open a window of their own
+    gw::g().plNoClear = false;
+    gw::frmsetlist* third = open();
+    third->close();
+    runs();
+    EXPECT_TRUE(ended);
+}
+
+} // namespace
+} // namespace setlistwindowtest
