@@ -71,7 +71,20 @@ public:
     }
 };
 
+std::function<void()>& lastwindowclosed()
+{
+    static std::function<void()> end = [] { QCoreApplication::exit(0); };
+    return end;
+}
+
 } // namespace
+
+std::function<void()> setlastwindowclosed(std::function<void()> end)
+{
+    std::function<void()> old = lastwindowclosed();
+    lastwindowclosed() = end ? std::move(end) : std::function<void()>([] { QCoreApplication::exit(0); });
+    return old;
+}
 
 frmsetlist::frmsetlist(QWidget* parent) : frmgkbase(parent, WorkspaceChoice::Private)
 {
@@ -581,7 +594,7 @@ void frmsetlist::closeEvent(QCloseEvent* event)
     openwindows().removeAll(QPointer<frmsetlist>());
     // The last set list window ends the program, unless backup or maintenance reopen one.
     if (openwindows().isEmpty() && !g().plNoClear && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { lastwindowclosed()(); }, Qt::QueuedConnection);
 }
 
 void registerSetListWindow()

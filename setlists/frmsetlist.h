@@ -18,6 +18,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -137,6 +139,10 @@ private:
 inline constexpr const char* kSetListCaption = "Gigwright - Setlist Creation Software";
 inline constexpr const char* kAllActs = "All Acts";
 inline constexpr const char* kActTooltip = "Right-click to Add, Edit, or Delete an Act";
+
+// What closing the last set list window does: leave the event loop (the program then ends). A
+// test puts its own in place; an empty function restores the default. Returns the one before.
+std::function<void()> setlastwindowclosed(std::function<void()> end);
 
 // Registers "frmsetlist". Start-up calls it once; the first window is opened by this name.
 void registerSetListWindow();

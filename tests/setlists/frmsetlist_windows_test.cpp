@@ -173,12 +173,8 @@ TEST_F(WindowsTest, ClosingOneOfTwoKeepsTheProgramAndClosingTheLastEndsIt)
     gw::frmsetlist* first = open();
     gw::frmsetlist* second = open();
     bool ended = false;
-    auto runs = [&ended] {
-        // A loop that the program's end leaves at once; otherwise it stops after a moment.
-        QEventLoop loop;
-        QTimer::singleShot(300, &loop, [&loop] { loop.exit(7); });
-        ended = loop.exec() != 7;
-    };
+    const auto old = gw::setlastwindowclosed([&ended] { ended = true; });
+    auto runs = [] { gwtest::settle(); };
     first->close();
     runs();
     EXPECT_FALSE(ended);
@@ -191,6 +187,7 @@ TEST_F(WindowsTest, ClosingOneOfTwoKeepsTheProgramAndClosingTheLastEndsIt)
     third->close();
     runs();
     EXPECT_TRUE(ended);
+    gw::setlastwindowclosed(old);
 }
 
 } // namespace
