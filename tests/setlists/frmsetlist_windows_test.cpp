@@ -10,13 +10,19 @@
 #include "libs/mnucombo.h"
 #include "libs/widgettest.h"
 #include "setlists/gkmover.h"
+#include "shell/gkmenu.h"
 #include "shell/mainwindow.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -188,6 +194,82 @@ TEST_F(WindowsTest, ClosingOneOfTwoKeepsTheProgramAndClosingTheLastEndsIt)
     runs();
     EXPECT_TRUE(ended);
     gw::setlastwindowclosed(old);
+}
+
+QAction* menuEntry(gw::MainWindow& main, const QString& caption)
+{
+    for (QAction* a : main.menuBar()->findChildren<QAction*>()) {
+        if (a->text().remove('&').section('\t', 0, 0) == caption)
+            return a;
+    }
+    return nullptr;
+}
+
+TEST_F(WindowsTest, TheMainMenusSetListAndSongEntriesPressTheActiveWindowsButtons)
+{
+    realisticLibrary();
+    gw::MainWindow main;
+    gw::setMainWindow(&main);
+    gw::gkmenu(&main);
+    main.resize(1200, 900);
+    gwtest::showActive(main);
+    QMdiSubWindow* sub = main.openSubWindow("frmsetlist");
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<gw::frmsetlist*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    gwtest::settle();
+    QAction* edit = menuEntry(main, "Edit Setlist");
+    QAction* save = menuEntry(main, "Save Setlist");
+    QAction* removeall = menuEntry(main, "Remove ALL Songs from Setlist");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(removeall, nullptr);
+    selectSet(w, 3);
+    edit->trigger();
+    EXPECT_EQ(w->activepage(), 2);
+    EXPECT_EQ(w->displayedsetid(), 3);
+    dialogs->answer(gw::MsgResult::Yes);
+    removeall->trigger();
+    EXPECT_EQ(order(w)->rowcount(), 0);
+    dialogs->answer(gw::MsgResult::Yes);  // save an empty running order
+    save->trigger();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblSetSongs WHERE fksetid = 3"), 0);
+    EXPECT_EQ(dialogs->messages().size(), 2u);
+    gw::g().plNoClear = true;
+    sub->close();
+    gw::g().plNoClear = false;
+    gw::setMainWindow(nullptr);
+}
+
+TEST_F(WindowsTest, EveryControlOfTheEditorHasASpokenNameAndTheListsExposeTheirRows)
+{
+    realisticLibrary();
+    gw::frmsetlist* w = open();
+    selectSet(w, 3);
+    ASSERT_TRUE(goPage(w, 2));
+    QWidget* page = w->pages()->widget(1);
+    for (QWidget* c : page->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(w))
+            continue;
+        const QString what = c->objectName();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+            EXPECT_FALSE(b->text().remove('&').isEmpty() && b->accessibleName().isEmpty() && b->toolTip().isEmpty())
+                << what.toStdString();
+        } else if (qobject_cast<QComboBox*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractItemView*>(c)
+                   || qobject_cast<QAbstractSpinBox*>(c)) {
+            if (qobject_cast<QLineEdit*>(c) && qobject_cast<QAbstractSpinBox*>(c->parentWidget()))
+                continue;  // the date box's own editor
+            if (qobject_cast<QLineEdit*>(c) && qobject_cast<QComboBox*>(c->parentWidget()))
+                continue;
+            bool labelled = !c->accessibleName().isEmpty();
+            for (QLabel* l : w->findChildren<QLabel*>())
+                labelled = labelled || (l->buddy() == c && !l->text().isEmpty());
+            EXPECT_TRUE(labelled) << what.toStdString();
+        }
+    }
+    EXPECT_EQ(picker(w)->model()->rowCount(), 20);
+    EXPECT_EQ(order(w)->model()->rowCount(), 20);
+    EXPECT_EQ(order(w)->model()->index(0, 0).data().toString(), "Caravan");
 }
 
 } // namespace
