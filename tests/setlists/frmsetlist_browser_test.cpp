@@ -9,6 +9,7 @@
 #include "libs/messages.h"
 #include "libs/widgettest.h"
 #include "setlists/frmfindset.h"
+#include "setlists/gkmover.h"
 #include "shell/inimgr.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
@@ -157,6 +158,33 @@ TEST_F(SetListWindowTest, AddWithYesThenCancellingTheFinderAddsNothing)
     EXPECT_FALSE(w->workspace().cursor("tmpSet")->hasPendingChanges());
     EXPECT_NE(w->displayedsetid(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblSetlists"), 5);
+}
+
+TEST_F(SetListWindowTest, AddWithYesAndASetListPickedOpensTheEditorOnTheCopy)
+{
+    realisticLibrary();
+    gw::frmsetlist* w = open();
+    dialogs->answer(gw::MsgResult::Yes);
+    whileOpen([](gw::frmfindset& f) {
+        gw::Cursor* list = f.dataworkspace().cursor(QStringLiteral("tmpSetlists"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->locate([](const gw::RowRef& r) { return r.value("setdesc").toString() == "Coffee house evening"; }));
+        auto* grid = f.findChild<QWidget*>(QStringLiteral("Gengrid1"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    ASSERT_TRUE(w->press(1, "Cmdadd1"));
+    gwtest::settle();
+    EXPECT_EQ(w->activepage(), 2);
+    const qint64 id = w->displayedsetid();
+    EXPECT_GT(id, 5);
+    EXPECT_EQ(w->windowTitle(), "SetList: ");
+    EXPECT_EQ(find<gw::cbogkbase>(w, "cboAct", 2)->currentText(), "Acoustic Duo");
+    auto* order = w->mover()->lstDestination();
+    ASSERT_EQ(order->rowcount(), 20);
+    EXPECT_EQ(order->value(0, 1).toString(), "My Girl");  // song 21 opens the coffee house evening
+    // Nothing is stored before the save.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblSetSongs WHERE fksetid = ?", {id}), 0);
 }
 
 TEST_F(SetListWindowTest, DeleteAsksAndRemovesTheSetListWithItsRunningOrder)
