@@ -5,6 +5,7 @@
 #include "core/windowregistry.h"
 #include "libs/doform.h"
 #include "libs/genbuttons.h"
+#include "libs/icons.h"
 #include "libs/uifont.h"
 #include "setlists/frmsetlist.h"
 #include "setlists/gkmover.h"
@@ -192,20 +193,23 @@ void frmsetlist::buildeditorpage()
     // The picker's shortcut menu and F2; the running order's shortcut menu.
     auto* picker = m_mover->lstSource();
     picker->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto addaction = [this](QWidget* list, const QString& text, const QString& name, void (frmsetlist::*slot)()) {
-        auto* a = new QAction(text, list);
+    auto addaction = [this](QWidget* list, const QString& text, const QString& name, void (frmsetlist::*slot)(),
+                            const char* picture) {
+        auto* a = new QAction(icon(QString::fromLatin1(picture)), text, list);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
         list->addAction(a);
     };
-    addaction(picker, QStringLiteral("Add New"), QStringLiteral("mnuAddNew"), &frmsetlist::addsong);
-    addaction(picker, QStringLiteral("Edit Selection"), QStringLiteral("mnuEditSelection"), &frmsetlist::editsong);
-    addaction(picker, QStringLiteral("Delete Selection"), QStringLiteral("mnuDeleteSelection"), &frmsetlist::deletesong);
+    addaction(picker, QStringLiteral("Add New"), QStringLiteral("mnuAddNew"), &frmsetlist::addsong, "add");
+    addaction(picker, QStringLiteral("Edit Selection"), QStringLiteral("mnuEditSelection"), &frmsetlist::editsong,
+              "application_edit");
+    addaction(picker, QStringLiteral("Delete Selection"), QStringLiteral("mnuDeleteSelection"), &frmsetlist::deletesong,
+              "delete");
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), picker, nullptr, nullptr, Qt::WidgetShortcut);
     connect(f2, &QShortcut::activated, this, &frmsetlist::editsong);
     m_mover->lstDestination()->setContextMenuPolicy(Qt::ActionsContextMenu);
     addaction(m_mover->lstDestination(), QStringLiteral("Edit Selection"), QStringLiteral("mnuEditRunning"),
-              &frmsetlist::editrunningordersong);
+              &frmsetlist::editrunningordersong, "application_edit");
 
     m_actsongs = new chkgkbase;
     m_actsongs->setObjectName(QStringLiteral("chkActFilter"));

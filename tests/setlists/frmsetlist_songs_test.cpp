@@ -12,6 +12,7 @@
 #include "store/cursor.h"
 #include "store/workspace.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QMetaObject>
 
@@ -206,6 +207,38 @@ TEST_F(SongsTest, DeleteAsksAndTakesTheSongOutOfEveryRunningOrder)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblSetSongs WHERE fksongid = 1"), 0);
     EXPECT_EQ(texts(picker(w)), (QStringList{"A fave", "No act"}));
     EXPECT_TRUE(texts(order(w)).isEmpty());
+}
+
+TEST_F(SongsTest, F2AndThePickersMenuEditAndTheRunningOrderOpensItsSong)
+{
+    library();
+    gw::frmsetlist* w = open();
+    ASSERT_TRUE(goPage(w, 2));
+    QStringList entries;
+    for (QAction* a : picker(w)->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Add New", "Edit Selection", "Delete Selection"}));
+    for (QAction* a : picker(w)->actions())
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    ASSERT_EQ(order(w)->actions().size(), 1);
+    EXPECT_EQ(order(w)->actions().first()->text(), "Edit Selection");
+
+    picker(w)->selectrows({2});  // "No act"
+    picker(w)->setFocus();
+    QTest::keyClick(picker(w), Qt::Key_F2);
+    EXPECT_EQ(opened.count, 1);
+    EXPECT_EQ(opened.song, 5);
+    picker(w)->actions().at(1)->trigger();
+    EXPECT_EQ(opened.count, 2);
+
+    order(w)->selectrows({0});
+    w->mover()->dblclick(order(w));
+    EXPECT_EQ(opened.count, 3);
+    EXPECT_EQ(opened.song, 1);
+    EXPECT_EQ(texts(order(w)), QStringList{"A active"});  // nothing refilled afterwards
+    order(w)->selectionModel()->clearSelection();
+    order(w)->actions().first()->trigger();
+    EXPECT_EQ(opened.count, 3);
 }
 
 TEST_F(SongsTest, WithoutTheSongDetailsWindowAddSaysSoAndAddsNothing)
