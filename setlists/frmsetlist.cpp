@@ -345,6 +345,13 @@ void frmsetlist::showEvent(QShowEvent* event)
     frmgkbase::showEvent(event);
     if (!m_placed) {
         m_placed = true;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates before, Qt::WindowStates now) {
+                        if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
+                            becameactive();
+                    });
+        }
         offsetwindow();
     }
 }
@@ -551,8 +558,13 @@ bool frmsetlist::press(int page, const QString& name)
 void frmsetlist::changeEvent(QEvent* event)
 {
     frmgkbase::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
+    // A top-level window; a sub-window of the MDI area reports its activation through its frame.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !qobject_cast<QMdiSubWindow*>(parentWidget()))
+        becameactive();
+}
+
+void frmsetlist::becameactive()
+{
     // The active window's choices are the ones the shared commands use.
     if (g().glrefreshsongs) {
         getsongs();

@@ -106,6 +106,8 @@ private:
     void followbrowser();
     void enterEditor();
     void offsetwindow();
+    // The window became the active one: refill the picker when asked, re-assert its act.
+    void becameactive();
     void actsmanaged(QWidget* form, int page);
     void release();
     Cursor* cursor(const QString& alias) const;

@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,6 +95,20 @@ TEST_F(WindowsTest, ASecondWindowHasItsOwnWorkspaceAndStandsAFewPixelsOff)
     gw::Cursor* other = second->workspace().cursor("tblSetlists");
     ASSERT_TRUE(other->locate([](const gw::RowRef& r) { return r.value("pksetid").toInt() == 1; }));
     EXPECT_EQ(other->value("setdesc").toString(), "Friday at the Lantern Club, first and second set");
+
+    // Switching between the sub-windows re-asserts the act of the one that becomes active.
+    auto* act1 = find<gw::cbogkbase>(first, "cboAct", 1);
+    auto* act2 = find<gw::cbogkbase>(second, "cboAct", 1);
+    act1->setCurrentIndex(act1->findText("Motown Revue"));
+    emit act1->activated(act1->currentIndex());
+    act2->setCurrentIndex(act2->findText("Acoustic Duo"));
+    emit act2->activated(act2->currentIndex());
+    main.mdiArea()->setActiveSubWindow(one);
+    gwtest::settle();
+    EXPECT_EQ(gw::g().gnActPK, 3);
+    main.mdiArea()->setActiveSubWindow(two);
+    gwtest::settle();
+    EXPECT_EQ(gw::g().gnActPK, 2);
     gw::g().plNoClear = true;
     one->close();
     two->close();
