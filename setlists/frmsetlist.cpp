@@ -596,11 +596,26 @@ void frmsetlist::release()
                       m_future && m_future->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void frmsetlist::reject()
+{
+    // Escape closes the window as its close box does: inside the MDI area, its sub-window.
+    if (m_closed) {
+        frmgkbase::reject();
+        return;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void frmsetlist::closeEvent(QCloseEvent* event)
 {
-    frmgkbase::closeEvent(event);
-    if (!event->isAccepted())
+    // Closing never asks: unsaved edits are discarded as the tables are released.
+    event->accept();
+    if (m_closed)
         return;
+    m_closed = true;
     release();
     openwindows().removeAll(QPointer<frmsetlist>(this));
     openwindows().removeAll(QPointer<frmsetlist>());

@@ -84,7 +84,11 @@ public:
 
     // ---- SetListCommands
     int activepage() const override;
+    void reject() override;
     bool press(int page, const QString& control) override;
+
+    // The window's own part of a refresh: the date box of a set list without a date.
+    void refresh() override;
 
     pgfgen* pages() const { return m_pages; }
     cntgkmover* mover() const { return m_mover; }
@@ -135,6 +139,7 @@ private:
     bool m_released = false;
     bool m_following = false;
     bool m_placed = false;
+    bool m_closed = false;
 };
 
 // The texts of the window.

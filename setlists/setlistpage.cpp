@@ -84,6 +84,8 @@ lblgkbase* label(const QString& text, QWidget* buddy)
     return l;
 }
 
+const QDate kNoDate(1900, 1, 1);
+
 } // namespace
 
 // ---------------------------------------------------------------- the page
@@ -155,6 +157,9 @@ void frmsetlist::buildeditorpage()
     m_date->setObjectName(QStringLiteral("txtdcreated"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    // The earliest date stands for none: the box then shows nothing.
+    m_date->setMinimumDate(kNoDate);
+    m_date->setSpecialValueText(QStringLiteral(" "));
     m_desc = new txtgkbase;
     m_desc->setObjectName(QStringLiteral("txtSetdesc"));
 
@@ -313,6 +318,18 @@ void frmsetlist::buildeditorpage()
         const int f = c->fieldIndex(QStringLiteral("setdesc"));
         if (f >= 0 && c->fields()[f].width > 0)
             m_desc->setMaxLength(c->fields()[f].width);
+    }
+}
+
+void frmsetlist::refresh()
+{
+    // Without a set list, or without a date, the date box is empty.
+    if (!m_date)
+        return;
+    Cursor* sets = cursor(QStringLiteral("tblSetlists"));
+    if (!sets || sets->eof() || sets->value(QStringLiteral("dcreated")).toDate().isNull()) {
+        const QSignalBlocker block(m_date);
+        m_date->setDate(kNoDate);
     }
 }
 

@@ -200,11 +200,15 @@ TEST_F(EditorTest, SaveWithAnEmptyDescriptionCommitsNothingAndKeepsTheScreen)
     EXPECT_EQ(storedOrder(1), (QList<qint64>{1, 2, 3}));
 }
 
-TEST_F(EditorTest, SaveWithNoSetListSaysSo)
+TEST_F(EditorTest, EditWithAnEmptyBrowserShowsEmptyFieldsAndSaveSaysSo)
 {
     addAct("Band");
     gw::frmsetlist* w = open();
-    ASSERT_TRUE(goPage(w, 2));
+    ASSERT_TRUE(w->press(1, "Cmdedit1"));
+    EXPECT_EQ(w->activepage(), 2);
+    EXPECT_TRUE(find<QLineEdit>(w, "txtSetdesc", 2)->text().isEmpty());
+    EXPECT_EQ(find<QDateEdit>(w, "txtdcreated", 2)->text().trimmed(), QString());
+    EXPECT_EQ(find<gw::cbogkbase>(w, "cboAct", 2)->currentIndex(), -1);
     ASSERT_TRUE(w->press(2, "Cmdsave1"));
     const auto messages = dialogs->messages();
     ASSERT_EQ(messages.size(), 1u);

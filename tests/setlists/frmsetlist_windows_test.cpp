@@ -11,6 +11,7 @@
 #include "libs/widgettest.h"
 #include "setlists/gkmover.h"
 #include "shell/gkmenu.h"
+#include "shell/inimgr.h"
 #include "shell/mainwindow.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 using namespace findsettest;
@@ -209,6 +211,34 @@ TEST_F(WindowsTest, ClosingOneOfTwoKeepsTheProgramAndClosingTheLastEndsIt)
     runs();
     EXPECT_TRUE(ended);
     gw::setlastwindowclosed(old);
+}
+
+TEST_F(WindowsTest, EscapeClosesTheSubWindowAndTheSettingsAreWritten)
+{
+    realisticLibrary();
+    gw::MainWindow main;
+    gw::setMainWindow(&main);
+    main.resize(1200, 900);
+    gwtest::showActive(main);
+    QPointer<QMdiSubWindow> sub = main.openSubWindow("frmsetlist");
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<gw::frmsetlist*>(sub->widget());
+    gwtest::settle();
+    auto* sort = find<gw::cbogkbase>(w, "cboSort", 1);
+    sort->setCurrentIndex(1);
+    emit sort->activated(1);
+    bool ended = false;
+    const auto old = gw::setlastwindowclosed([&ended] { ended = true; });
+    find<QWidget>(w, "Gengrid1", 1)->setFocus();
+    QTest::keyClick(find<QWidget>(w, "Gengrid1", 1), Qt::Key_Escape);
+    gwtest::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(gw::oini()->GetValue("GIGWRIGHT", "SORT"), "2");
+    EXPECT_TRUE(ended);
+    gw::setlastwindowclosed(old);
+    gw::setMainWindow(nullptr);
 }
 
 QAction* menuEntry(gw::MainWindow& main, const QString& caption)
