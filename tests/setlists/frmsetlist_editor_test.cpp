@@ -241,5 +241,65 @@ TEST_F(EditorTest, ANewSetListSavedFromThePageIsListedWithItsActName)
     EXPECT_TRUE(browsed(w).contains(QDate::currentDate().toString("MM/dd/yyyy") + " | Sunday | Band"));
 }
 
+TEST_F(EditorTest, DraggingARowByItsHandleMarksTheSetListChanged)
+{
+    gw::frmsetlist* w = smallSet();
+    QWidget* vp = order(w)->viewport();
+    const QPoint start = order(w)->handlerect(0).center();
+    const QRect last = order(w)->visualRect(order(w)->model()->index(2, 0));
+    const QPoint end(start.x(), last.bottom() - 1);
+    QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    QTest::mouseMove(vp, start + QPoint(0, 12));
+    QTest::mouseMove(vp, end);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+    EXPECT_EQ(texts(order(w)), (QStringList{"Two", "Three", "One"}));
+    EXPECT_TRUE(w->orderchanged());
+    dialogs->answer(gw::MsgResult::Yes);
+    EXPECT_TRUE(goPage(w, 1));
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    gwtest::expectSaveQuestion(dialogs->messages()[0]);
+    EXPECT_EQ(storedOrder(1), (QList<qint64>{2, 3, 1}));
+}
+
+TEST_F(EditorTest, UndoDiscardsANewSetListThatWasNeverSaved)
+{
+    gw::frmsetlist* w = smallSet();
+    dialogs->answer(gw::MsgResult::No);  // the copy question
+    ASSERT_TRUE(w->press(2, "Cmdnew1"));
+    const qint64 id = w->displayedsetid();
+    ASSERT_NE(id, 1);
+    picker(w)->selectrows({0});
+    w->mover()->dblclick(picker(w));
+    ASSERT_TRUE(w->press(2, "Cmdundo1"));
+    EXPECT_EQ(w->displayedsetid(), 1);
+    EXPECT_EQ(texts(order(w)), (QStringList{"One", "Two", "Three"}));
+    EXPECT_FALSE(w->workspace().cursor("tblSetlists")->hasPendingChanges());
+    EXPECT_FALSE(w->workspace().cursor("tmpSet")->hasPendingChanges());
+    EXPECT_FALSE(w->workspace().cursor("tblSetSongs")->hasPendingChanges());
+    EXPECT_TRUE(goPage(w, 1));
+    EXPECT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(browsed(w).size(), 1);
+}
+
+TEST_F(EditorTest, AFailedCommitOfTheSetListRowIsReportedAndTheRunningOrderStillSaved)
+{
+    gw::frmsetlist* w = smallSet();
+    // Another user changes the set list after this window read it.
+    sql("UPDATE tblSetlists SET setdesc = 'Changed elsewhere' WHERE pksetid = 1");
+    auto* desc = find<QLineEdit>(w, "txtSetdesc", 2);
+    desc->setFocus();
+    desc->selectAll();
+    QTest::keyClicks(desc, "Mine");
+    selectOrderRow(w, 2);
+    ASSERT_TRUE(w->press(2, "Cmdarrowtop1"));
+    EXPECT_TRUE(w->dosave());
+    const auto messages = dialogs->messages();
+    ASSERT_GE(messages.size(), 1u);
+    gwtest::expectMessage(messages.back(), "An error occurred while saving the data.", "Error", gw::MsgIcon::Stop,
+                          gw::MsgButtons::Ok);
+    EXPECT_EQ(column("SELECT setdesc FROM tblSetlists WHERE pksetid = 1"), QStringList{"Changed elsewhere"});
+    EXPECT_EQ(storedOrder(1), (QList<qint64>{3, 1, 2}));
+}
+
 } // namespace
 } // namespace setlistwindowtest

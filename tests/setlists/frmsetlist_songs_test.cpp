@@ -12,6 +12,7 @@
 #include "store/cursor.h"
 #include "store/workspace.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QMetaObject>
@@ -239,6 +240,40 @@ TEST_F(SongsTest, F2AndThePickersMenuEditAndTheRunningOrderOpensItsSong)
     order(w)->selectionModel()->clearSelection();
     order(w)->actions().first()->trigger();
     EXPECT_EQ(opened.count, 3);
+}
+
+TEST_F(SongsTest, TheFilterToggleOpensTheFilterWindowAndClearingItOffersEverySongAgain)
+{
+    library();
+    bool cancel = false;
+    gw::registerWindow("frmFilterSongs", [&cancel](QWidget* parent, const QVariantList&) -> QWidget* {
+        auto* form = new gw::frmgkbase(parent);
+        gw::SongFilter filter;
+        if (!cancel)
+            filter.set(gw::SongField::Artist, "Even");
+        form->setProperty("cSongFilterExp", QVariant::fromValue(filter));
+        QMetaObject::invokeMethod(form, &QDialog::accept, Qt::QueuedConnection);
+        return form;
+    });
+    gw::frmsetlist* w = open();
+    ASSERT_TRUE(goPage(w, 2));
+    auto* toggle = find<QAbstractButton>(w, "Chkfilter1", 2);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), "Apply Fil&ter");
+    EXPECT_EQ(toggle->toolTip(), "Applies or Removes a filter to the Song List");
+    ASSERT_TRUE(w->press(2, "Chkfilter1"));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->text(), "Clear Fil&ter");
+    EXPECT_FALSE(w->cSongFilterExp().isEmpty());
+    EXPECT_EQ(texts(picker(w)), QStringList{"A fave"});
+    ASSERT_TRUE(w->press(2, "Chkfilter1"));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(w->cSongFilterExp().isEmpty());
+    EXPECT_EQ(texts(picker(w)), (QStringList{"A active", "A fave", "No act"}));
+    cancel = true;  // the filter window left no filter: the toggle turns off again
+    ASSERT_TRUE(w->press(2, "Chkfilter1"));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(texts(picker(w)).size(), 3);
 }
 
 TEST_F(SongsTest, WithoutTheSongDetailsWindowAddSaysSoAndAddsNothing)
