@@ -113,6 +113,24 @@ TEST_F(SetListWindowTest, AFilterKeepsTheSelectedSetListWhenItPassesAndASortSele
     EXPECT_EQ(w->displayedsetid(), 5);
 }
 
+TEST_F(SetListWindowTest, TheFavouritesFilterListsOnlyFavouriteSetListsAndStartsUnticked)
+{
+    realisticLibrary();
+    sql("UPDATE tblSetlists SET fave_flg = 1 WHERE pksetid IN (2, 4)");
+    gw::frmsetlist* w = open();
+    auto* favourites = find<QCheckBox>(w, "chkFavorites", 1);
+    EXPECT_FALSE(favourites->isChecked());
+    favourites->click();
+    const QStringList rows = browsed(w);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].contains("Coffee house evening"));
+    EXPECT_TRUE(rows[1].contains("Wedding reception"));
+    // Not stored: the next window starts unticked again.
+    gw::frmsetlist* next = open();
+    EXPECT_FALSE(find<QCheckBox>(next, "chkFavorites", 1)->isChecked());
+    EXPECT_EQ(browsed(next).size(), 5);
+}
+
 TEST_F(SetListWindowTest, ChoosingAnActFiltersTheBrowserAndSetsTheSharedAct)
 {
     realisticLibrary();
