@@ -294,7 +294,7 @@ TEST_F(EditorTest, AFailedCommitOfTheSetListRowIsReportedAndTheRunningOrderStill
     ASSERT_TRUE(w->press(2, "Cmdarrowtop1"));
     EXPECT_TRUE(w->dosave());
     const auto messages = dialogs->messages();
-    ASSERT_GE(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
     gwtest::expectMessage(messages.back(), "An error occurred while saving the data.", "Error", gw::MsgIcon::Stop,
                           gw::MsgButtons::Ok);
     EXPECT_EQ(column("SELECT setdesc FROM tblSetlists WHERE pksetid = 1"), QStringList{"Changed elsewhere"});
