@@ -10,6 +10,7 @@
 #include "reports/defaultlayouts.h"
 #include "reports/errorreport.h"
 #include "setlists/findsetwindows.h"
+#include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
 #include "shell/gkmenucommands.h"
 #include "shell/qtdialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     gw::registerActsWindows();
     gw::registerFindSetWindow();
+    gw::registerSetListWindow();
     gw::registerSongFilterWindow();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
