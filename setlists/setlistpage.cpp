@@ -376,6 +376,9 @@ void frmsetlist::getsongs()
         size_t next = 0;
         const int title = songs->fieldIndex(QStringLiteral("songtitle"));
         const int key = songs->fieldIndex(QStringLiteral("pksongid"));
+        // The picker's rows in its field order (songtitle, pksongid), added in one step.
+        std::vector<QVariantList> rows;
+        rows.reserve(offered.size());
         for (int i = 0, n = songs->visibleCount(); i < n && next < offered.size(); ++i) {
             const RowRef r = songs->visibleRow(i);
             if (r.recno() != offered[next])
@@ -383,10 +386,10 @@ void frmsetlist::getsongs()
             ++next;
             const qint64 songkey = r.value(key).toLongLong();
             if (songkey == remembered && keep < 0)
-                keep = list->visibleCount();
-            list->append({{QStringLiteral("songtitle"), r.value(title)}, {QStringLiteral("pksongid"), songkey}});
+                keep = int(rows.size());
+            rows.push_back({r.value(title), songkey});
         }
-        list->first();
+        list->appendRows(rows);
     }
     picker->movermodel()->setcursor(list, kPickerFields);
     if (keep >= 0)

@@ -360,6 +360,31 @@ bool Cursor::append(const QVariantMap& initial)
     return true;
 }
 
+bool Cursor::appendRows(const std::vector<QVariantList>& rows)
+{
+    if (isTable() || m_mode != 1)
+        return false;
+    m_rows.reserve(m_rows.size() + rows.size());
+    QVariantList values;
+    for (const QVariantList& given : rows) {
+        values.clear();
+        for (int f = 0; f < m_fields.size(); ++f)
+            values.append(f < given.size() ? rowcodec::normalise(m_fields[f].type, given[f], m_fields[f].width)
+                                           : defaultValue(f));
+        Row r;
+        r.recno = ++m_lastLocal;
+        r.data = pack(values);
+        m_rows.push_back(std::move(r));
+    }
+    rebuildOrder();
+    const std::vector<int>& vis = visibleList();
+    m_pos = vis.empty() ? int(m_order.size()) : vis.front();
+    m_bof = false;
+    emit rowsReset();
+    emit positionChanged();
+    return true;
+}
+
 bool Cursor::deleteRow()
 {
     const int row = currentRow();

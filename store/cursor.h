@@ -174,6 +174,10 @@ public:
     // Appends a row with the fields' default values, the given ones taking their place (these
     // count as the row's starting values, not as changes), and makes it current.
     bool append(const QVariantMap& initial = {});
+    // Appends many rows to a local cursor that writes its changes at once (mode 1) in one step,
+    // each given as its values in field order (fields left out take their defaults); the first
+    // row becomes current. False, with nothing appended, for a table or a buffered cursor.
+    bool appendRows(const std::vector<QVariantList>& rows);
     // Deletes the current row; it becomes invisible at once and the position stays where it was.
     bool deleteRow();
 

@@ -307,6 +307,35 @@ TEST_F(CursorTest, RefreshWhereReadsTheRowsWithAValueAgain)
     EXPECT_FALSE(c->refreshWhere("nosuch", 1));
 }
 
+// Many rows appended to a working cursor in one step take their places in its order, with
+// defaults for fields left out; tables and buffered cursors refuse it.
+TEST_F(CursorTest, AppendRowsFillsAWorkingCursorInOneStep)
+{
+    gw::CursorField title;
+    title.name = "songtitle";
+    title.width = 5;
+    gw::CursorField key;
+    key.name = "pksongid";
+    key.type = gw::FieldType::Integer;
+    key.defaultValue = 7;
+    gw::Cursor* c = ws.createCursor("tmpPicker", {title, key});
+    ASSERT_TRUE(c->addTag("songtitle", {"songtitle"}));
+    ASSERT_TRUE(c->setOrder("songtitle"));
+    ASSERT_TRUE(c->appendRows({{"Bravo", 2}, {"alpha", 1}, {"Charlie long"}}));
+    EXPECT_EQ(titles(c), (QStringList{"Bravo", "Charl", "alpha"})) << "by character code, cut to the width";
+    EXPECT_EQ(titles(c, "pksongid"), (QStringList{"2", "7", "1"}));
+    EXPECT_EQ(c->visiblePosition(), 0);
+    EXPECT_TRUE(c->go(3));
+    EXPECT_EQ(c->value("songtitle"), "Charl");
+    EXPECT_FALSE(c->hasPendingChanges());
+
+    gw::Cursor* table = open("tblAct");
+    EXPECT_FALSE(table->appendRows({{1, "Band"}}));
+    c->setBufferMode(5);
+    EXPECT_FALSE(c->appendRows({{"Delta", 4}}));
+    EXPECT_EQ(c->visibleCount(), 3);
+}
+
 TEST_F(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle, lyrics_txt) VALUES (1, 'One', 'first lyrics'), "
