@@ -99,7 +99,8 @@ TEST_F(SetListWindowTest, ScreenshotsOfTheMainWindowWithTheBrowserAndTheEditor)
 
     selectSet(w, 3);  // the festival: a twenty-song running order
     const QPalette light = main.palette();
-    for (int page : {1, 2}) {
+    // Pages 3 and 4 hold placeholders until the notes and media pages exist.
+    for (int page : {1, 2, 3, 4}) {
         ASSERT_TRUE(goPage(w, page));
         if (page == 2) {
             ASSERT_EQ(order(w)->rowcount(), 20);
