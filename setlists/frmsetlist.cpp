@@ -388,6 +388,13 @@ bool frmsetlist::getsetlists()
     return ok;
 }
 
+void frmsetlist::markchanged()
+{
+    m_orderchanged = true;
+    if (Cursor* sets = cursor(QStringLiteral("tblSetlists")); sets && !sets->eof() && displayedsetid() != 0)
+        sets->markChanged();
+}
+
 qint64 frmsetlist::displayedsetid() const
 {
     Cursor* c = cursor(QStringLiteral("tmpSet"));

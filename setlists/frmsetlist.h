@@ -77,7 +77,8 @@ public:
     // Discards every pending change of the set list, its browser row and its running order.
     void revertall();
     // The running order changed (songs copied in, moved or removed): the save question asks.
-    void markchanged() { m_orderchanged = true; }
+    // The displayed set list row is marked changed in its buffer too, so every change test sees it.
+    void markchanged();
     bool orderchanged() const { return m_orderchanged; }
     // The displayed set list's key; 0 when the browser is empty.
     qint64 displayedsetid() const;

@@ -160,13 +160,22 @@ bool Cursor::fieldChanged(int row, int field) const
 void Cursor::dropEditIfClean(int row)
 {
     Row& r = m_rows[size_t(row)];
-    if (!r.edit || r.added || r.deleted)
+    if (!r.edit || r.added || r.deleted || r.edit->marked)
         return;
     for (int f = 0; f < m_fields.size(); ++f) {
         if (fieldChanged(row, f))
             return;
     }
     r.edit.reset();
+}
+
+void Cursor::markChanged()
+{
+    const int row = currentRow();
+    if (row < 0 || m_mode < 2)
+        return;
+    beginEdit(row);
+    m_rows[size_t(row)].edit->marked = true;
 }
 
 bool Cursor::rowPending(int row) const
@@ -313,7 +322,8 @@ bool Cursor::currentRowChanged() const
     const int row = currentRow();
     if (row < 0)
         return false;
-    if (m_rows[size_t(row)].deleted)
+    const Row& r = m_rows[size_t(row)];
+    if (r.deleted || (r.edit && r.edit->marked))
         return true;
     for (int f = 0; f < m_fields.size(); ++f) {
         if (fieldChanged(row, f))

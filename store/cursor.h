@@ -178,6 +178,10 @@ public:
     // each given as its values in field order (fields left out take their defaults); the first
     // row becomes current. False, with nothing appended, for a table or a buffered cursor.
     bool appendRows(const std::vector<QVariantList>& rows);
+    // Marks the current row of a buffered cursor as changed without changing a value, so that
+    // the change test and the save question see a change that lives elsewhere (a set list whose
+    // running order changed). A save or a revert ends the mark; a save writes no value for it.
+    void markChanged();
     // Deletes the current row; it becomes invisible at once and the position stays where it was.
     bool deleteRow();
 
@@ -227,6 +231,7 @@ private:
     struct RowEdit {
         QVariantList read;
         QVariantList buffered;
+        bool marked = false;  // counted as changed without a changed value (markChanged)
     };
     struct Row {
         qint64 recno = 0;

@@ -6,6 +6,7 @@
 #include "libs/messages.h"
 #include "libs/widgettest.h"
 #include "setlists/gkmover.h"
+#include "store/buffering.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
 
@@ -137,12 +138,15 @@ TEST_F(EditorTest, OnlyReorderingThenLeavingThePageAsksToSave)
     ASSERT_TRUE(w->press(2, "Cmdarrowtop1"));
     EXPECT_EQ(texts(order(w)), (QStringList{"Three", "One", "Two"}));
     EXPECT_EQ(order(w)->selectedrows(), QList<int>{0});
+    // The set list row itself counts as changed, without a changed value.
+    EXPECT_TRUE(gw::AnythingHasChanged(w->workspace(), "tblSetlists"));
     dialogs->answer(gw::MsgResult::Yes);
     EXPECT_TRUE(goPage(w, 1));
     const auto messages = dialogs->messages();
     ASSERT_EQ(messages.size(), 1u);
     gwtest::expectSaveQuestion(messages[0]);
     EXPECT_EQ(storedOrder(1), (QList<qint64>{3, 1, 2}));
+    EXPECT_FALSE(gw::AnythingHasChanged(w->workspace(), "tblSetlists")) << "the save ends the mark";
 }
 
 TEST_F(EditorTest, NoInTheSaveQuestionDiscardsTheNewOrder)

@@ -336,6 +336,27 @@ TEST_F(CursorTest, AppendRowsFillsAWorkingCursorInOneStep)
     EXPECT_EQ(c->visibleCount(), 3);
 }
 
+TEST_F(CursorTest, AMarkedRowCountsAsChangedUntilSavedOrReverted)
+{
+    sql("INSERT INTO tblSetlists (pksetid, setdesc) VALUES (1, 'Gig')");
+    gw::Cursor* c = open("tblSetlists");
+    c->first();
+    c->markChanged();
+    EXPECT_FALSE(c->currentRowChanged()) << "an unbuffered cursor has nothing to mark";
+    c->setBufferMode(5);
+    c->markChanged();
+    EXPECT_TRUE(c->currentRowChanged());
+    c->setValue("setdesc", "Gig");  // the same value: the mark stays
+    EXPECT_TRUE(c->currentRowChanged());
+    c->revertRow();
+    EXPECT_FALSE(c->currentRowChanged());
+    c->markChanged();
+    const gw::CommitResult r = c->commit();
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(c->currentRowChanged());
+    EXPECT_EQ(column("SELECT setdesc FROM tblSetlists"), QStringList{"Gig"});
+}
+
 TEST_F(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle, lyrics_txt) VALUES (1, 'One', 'first lyrics'), "
