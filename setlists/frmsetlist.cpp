@@ -420,36 +420,48 @@ void frmsetlist::followbrowser()
     m_following = false;
 }
 
-void frmsetlist::addsetlist()
+frmsetlist::NewSetList frmsetlist::appendsetlist()
 {
+    NewSetList made;
     Workspace& ws = dataworkspace();
     Cursor* browser = cursor(QStringLiteral("tmpSet"));
     Cursor* sets = cursor(QStringLiteral("tblSetlists"));
     if (!browser || !sets)
-        return;
+        return made;
     const bool anystored = sets->visibleCount() > 0;
-    const qint64 key = newid(ws, QStringLiteral("tblsetlists"), QStringLiteral("pksetid"));
-    if (key == 0)
-        return;
+    made.key = newid(ws, QStringLiteral("tblsetlists"), QStringLiteral("pksetid"));
+    if (made.key == 0)
+        return made;
     m_following = true;
-    browser->append({{QStringLiteral("pksetid"), key}});
-    sets->append({{QStringLiteral("pksetid"), key}, {QStringLiteral("dcreated"), QDate::currentDate()}});
+    browser->append({{QStringLiteral("pksetid"), made.key}});
+    sets->append({{QStringLiteral("pksetid"), made.key}, {QStringLiteral("dcreated"), QDate::currentDate()}});
     m_following = false;
-    if (anystored
-        && messagebox(QStringLiteral("Do you want to copy the songs from an existing setlist?"),
-                      QStringLiteral("Copy From Existing"), MsgIcon::Question, MsgButtons::YesNo)
-            == MsgResult::Yes) {
-        if (!newfromexisting(ws, key, this, [this] { getsetsongs(); })) {
-            // Nothing picked: the new set list goes again and the browser stays.
-            if (sets->locate([key](const RowRef& r) { return r.value("pksetid").toLongLong() == key; }))
-                sets->revertRow();
-            if (browser->locate([key](const RowRef& r) { return r.value("pksetid").toLongLong() == key; }))
-                browser->revertRow();
-            GoNext(ws, QStringLiteral("tmpSet"));
-            followbrowser();
-            refreshform();
-            return;
-        }
+    made.asked = anystored
+                 && messagebox(QStringLiteral("Do you want to copy the songs from an existing setlist?"),
+                               QStringLiteral("Copy From Existing"), MsgIcon::Question, MsgButtons::YesNo)
+                        == MsgResult::Yes;
+    if (made.asked)
+        made.picked = newfromexisting(ws, made.key, this, [this] { getsetsongs(); });
+    return made;
+}
+
+void frmsetlist::addsetlist()
+{
+    const NewSetList made = appendsetlist();
+    if (made.key == 0)
+        return;
+    if (made.asked && !made.picked) {
+        // Nothing picked: the new set list goes again and the browser stays.
+        const qint64 key = made.key;
+        const auto isNew = [key](const RowRef& r) { return r.value("pksetid").toLongLong() == key; };
+        if (Cursor* sets = cursor(QStringLiteral("tblSetlists")); sets && sets->locate(isNew))
+            sets->revertRow();
+        if (Cursor* browser = cursor(QStringLiteral("tmpSet")); browser && browser->locate(isNew))
+            browser->revertRow();
+        GoNext(dataworkspace(), QStringLiteral("tmpSet"));
+        followbrowser();
+        refreshform();
+        return;
     }
     m_nactivepage = 0;
     if (m_pages->activatepage(1))

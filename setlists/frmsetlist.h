@@ -34,6 +34,9 @@ class cntgkmover;
 class gengrid;
 class pgfgen;
 class pggen;
+namespace moverlist {
+class lstbase;
+}
 
 class frmsetlist : public frmgkbase, public SetListCommands {
     Q_OBJECT
@@ -109,6 +112,17 @@ private:
     void buildplaceholderpage(const QString& caption, const QString& name);
     void buildtmpact();
     void followbrowser();
+    // A new set list dated today in the browser and the table, and, when set lists are stored,
+    // the question whether to copy one (newfromexisting). key is 0 when no key could be drawn.
+    struct NewSetList {
+        qint64 key = 0;
+        bool asked = false;   // the user chose to copy
+        bool picked = false;  // ... and picked a set list
+    };
+    NewSetList appendsetlist();
+    // Opens the song details window on the song of the list's selected row; false when there is
+    // none, the song is not found or the window does not exist. *changed: plChangesMade.
+    bool opensongdetails(const moverlist::lstbase* list, bool* changed);
     void enterEditor();
     void offsetwindow();
     // The window became the active one: refill the picker when asked, re-assert its act.

@@ -568,24 +568,8 @@ void frmsetlist::newsetlist()
     auto* page = m_pages->page(1);
     if (page && !page->checkforchanges())
         return;
-    Workspace& ws = dataworkspace();
-    Cursor* browser = cursor(QStringLiteral("tmpSet"));
-    Cursor* sets = cursor(QStringLiteral("tblSetlists"));
-    if (!browser || !sets)
+    if (appendsetlist().key == 0)
         return;
-    const bool anystored = sets->visibleCount() > 0;
-    const qint64 key = newid(ws, QStringLiteral("tblsetlists"), QStringLiteral("pksetid"));
-    if (key == 0)
-        return;
-    m_following = true;
-    browser->append({{QStringLiteral("pksetid"), key}});
-    sets->append({{QStringLiteral("pksetid"), key}, {QStringLiteral("dcreated"), QDate::currentDate()}});
-    m_following = false;
-    if (anystored
-        && messagebox(QStringLiteral("Do you want to copy the songs from an existing setlist?"),
-                      QStringLiteral("Copy From Existing"), MsgIcon::Question, MsgButtons::YesNo)
-            == MsgResult::Yes)
-        newfromexisting(ws, key, this, [this] { getsetsongs(); });
     m_orderchanged = false;
     enterEditor();
     m_nactivepage = 2;
@@ -690,20 +674,29 @@ void frmsetlist::addsong()
     refreshform();
 }
 
+bool frmsetlist::opensongdetails(const moverlist::lstbase* list, bool* changed)
+{
+    const QList<int> selected = list->selectedrows();
+    if (selected.isEmpty())
+        return false;
+    Cursor* songs = cursor(QStringLiteral("tblSongs"));
+    if (!songs || !locatekey(songs, "pksongid", list->value(selected.first(), 2).toLongLong()))
+        return false;
+    if (songdetailsmissing())
+        return false;
+    songs->setOrder(QStringLiteral("songtitle"));
+    openform(kSongDetails, this, {}, [changed](QWidget* form) {
+        if (changed)
+            *changed = form->property("plChangesMade").toBool();
+    });
+    return true;
+}
+
 void frmsetlist::editsong()
 {
-    moverlist::lstbase* picker = m_mover->lstSource();
-    const QList<int> selected = picker->selectedrows();
-    if (selected.isEmpty())
-        return;
-    Cursor* songs = cursor(QStringLiteral("tblSongs"));
-    if (!songs || !locatekey(songs, "pksongid", picker->value(selected.first(), 2).toLongLong()))
-        return;
-    if (songdetailsmissing())
-        return;
-    songs->setOrder(QStringLiteral("songtitle"));
     bool changed = false;
-    openform(kSongDetails, this, {}, [&changed](QWidget* form) { changed = form->property("plChangesMade").toBool(); });
+    if (!opensongdetails(m_mover->lstSource(), &changed))
+        return;
     if (changed)
         getsongs();
     refreshform();
@@ -711,17 +704,7 @@ void frmsetlist::editsong()
 
 void frmsetlist::editrunningordersong()
 {
-    moverlist::lstbase* order = m_mover->lstDestination();
-    const QList<int> selected = order->selectedrows();
-    if (selected.isEmpty())
-        return;
-    Cursor* songs = cursor(QStringLiteral("tblSongs"));
-    if (!songs || !locatekey(songs, "pksongid", order->value(selected.first(), 2).toLongLong()))
-        return;
-    if (songdetailsmissing())
-        return;
-    songs->setOrder(QStringLiteral("songtitle"));
-    openform(kSongDetails, this);
+    opensongdetails(m_mover->lstDestination(), nullptr);
 }
 
 void frmsetlist::deletesong()

@@ -386,12 +386,7 @@ bool Cursor::appendRows(const std::vector<QVariantList>& rows)
         r.data = pack(values);
         m_rows.push_back(std::move(r));
     }
-    rebuildOrder();
-    const std::vector<int>& vis = visibleList();
-    m_pos = vis.empty() ? int(m_order.size()) : vis.front();
-    m_bof = false;
-    emit rowsReset();
-    emit positionChanged();
+    orderFromTheFirstRow();
     return true;
 }
 
@@ -635,6 +630,16 @@ bool Cursor::keyField(int field) const
 {
     const Tag* tag = m_orderTag.isEmpty() ? nullptr : findTag(m_orderTag);
     return tag && tag->fields.contains(field);
+}
+
+void Cursor::orderFromTheFirstRow()
+{
+    rebuildOrder();
+    const std::vector<int>& vis = visibleList();
+    m_pos = vis.empty() ? int(m_order.size()) : vis.front();
+    m_bof = false;
+    emit rowsReset();
+    emit positionChanged();
 }
 
 void Cursor::rebuildOrder()

@@ -277,6 +277,8 @@ private:
     QByteArray keyOf(int row, const Tag& tag) const;
     const Tag* findTag(const QString& name) const;
     void rebuildOrder();
+    // After the rows were replaced or many added: the order made anew, the first row current.
+    void orderFromTheFirstRow();
     bool orderLess(int a, int b) const;
     void insertInOrder(int row);
     void reposition(int row);

@@ -350,12 +350,7 @@ bool Cursor::replaceRows(Cursor&& source)
     }
     m_rows = std::move(rows);
     m_deferredCache.clear();
-    rebuildOrder();
-    const std::vector<int>& vis = visibleList();
-    m_pos = vis.empty() ? int(m_order.size()) : vis.front();
-    m_bof = false;
-    emit rowsReset();
-    emit positionChanged();
+    orderFromTheFirstRow();
     return true;
 }
 

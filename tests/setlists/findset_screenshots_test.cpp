@@ -9,6 +9,7 @@
 #include "libs/gengrid.h"
 #include "libs/widgettest.h"
 #include "setlists/frmfindset.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -21,38 +22,6 @@
 using namespace findsettest;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder = QDir(gwtest::binDir()).absoluteFilePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder);
-}
-
-void shoot(QWidget& window, const QString& name, int ratio)
-{
-    QPixmap picture(window.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(window.palette().color(QPalette::Window));
-    window.render(&picture);
-    const QString file = QDir(screenshotFolder()).filePath(QStringLiteral("%1@%2x.png").arg(name).arg(ratio));
-    ASSERT_TRUE(picture.save(file)) << file.toStdString();
-    EXPECT_EQ(QImage(file).size(), window.size() * ratio);
-}
-
-void expectNothingClipped(QWidget& window)
-{
-    const QRect inside = window.rect();
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window)
-            || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)))
-            continue;
-        const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << what.toStdString();
-        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << what.toStdString();
-        EXPECT_TRUE(inside.contains(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()))) << what.toStdString();
-    }
-}
 
 // Every cell's text fits its column, and the columns fit the list without a horizontal scroll.
 void expectColumnsShowTheirText(gw::gengrid& grid)
@@ -69,22 +38,6 @@ void expectColumnsShowTheirText(gw::gengrid& grid)
     EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
 }
 
-QPalette darkPalette(QPalette p)
-{
-    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2e));
-    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x38));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Button, QColor(0x30, 0x30, 0x36));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
-    return p;
-}
-
 } // namespace
 
 TEST_F(FindSetTest, ScreenshotsOfTheFinderInLightAndDarkPalettesAtPixelRatiosOneAndTwo)
@@ -97,22 +50,22 @@ TEST_F(FindSetTest, ScreenshotsOfTheFinderInLightAndDarkPalettesAtPixelRatiosOne
     auto* grid = finder.findChild<gw::gengrid*>(QStringLiteral("Gengrid1"));
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->model()->rowCount(), 5);
-    expectNothingClipped(finder);
+    gwtest::expectNothingClipped(finder);
     expectColumnsShowTheirText(*grid);
 
     const QPalette light = finder.palette();
-    for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", darkPalette(light)}}) {
+    for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", gwtest::darkVariant(light)}}) {
         finder.setPalette(palette);
         grid->setPalette(palette);
         gwtest::settle();
         for (int ratio : {1, 2})
-            shoot(finder, QStringLiteral("findset-%1").arg(QString::fromLatin1(name)), ratio);
+            gwtest::shoot(finder, QStringLiteral("findset-%1").arg(QString::fromLatin1(name)), ratio);
     }
     finder.setPalette(light);
 
     // At its smallest the window still shows every caption.
     finder.resize(finder.minimumSize());
     gwtest::settle();
-    expectNothingClipped(finder);
+    gwtest::expectNothingClipped(finder);
     EXPECT_TRUE(dialogs->shown().empty());
 }

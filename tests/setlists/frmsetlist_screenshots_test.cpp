@@ -10,6 +10,7 @@
 #include "setlists/gkmover.h"
 #include "shell/gkmenu.h"
 #include "shell/mainwindow.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -24,54 +25,6 @@ using namespace findsettest;
 
 namespace setlistwindowtest {
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder = QDir(gwtest::binDir()).absoluteFilePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder);
-}
-
-void shoot(QWidget& window, const QString& name, int ratio)
-{
-    QPixmap picture(window.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(window.palette().color(QPalette::Window));
-    window.render(&picture);
-    const QString file = QDir(screenshotFolder()).filePath(QStringLiteral("%1@%2x.png").arg(name).arg(ratio));
-    ASSERT_TRUE(picture.save(file)) << file.toStdString();
-    EXPECT_EQ(QImage(file).size(), window.size() * ratio);
-}
-
-void expectNothingClipped(QWidget& window)
-{
-    const QRect inside = window.rect();
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window)
-            || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)))
-            continue;
-        const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << what.toStdString();
-        EXPECT_TRUE(inside.contains(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()))) << what.toStdString();
-    }
-}
-
-QPalette darkPalette(QPalette p)
-{
-    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2e));
-    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x38));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Button, QColor(0x30, 0x30, 0x36));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Dark, QColor(0x14, 0x14, 0x16));
-    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
-    return p;
-}
 
 void applyPalette(QWidget& top, const QPalette& p)
 {
@@ -106,12 +59,12 @@ TEST_F(SetListWindowTest, ScreenshotsOfTheMainWindowWithTheBrowserAndTheEditor)
             ASSERT_EQ(order(w)->rowcount(), 20);
             ASSERT_EQ(picker(w)->rowcount(), 20);  // the quartet's songs
         }
-        expectNothingClipped(*w);
-        for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", darkPalette(light)}}) {
+        gwtest::expectNothingClipped(*w, gwtest::ClipCheck::WidthOnly);
+        for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", gwtest::darkVariant(light)}}) {
             applyPalette(main, palette);
             gwtest::settle();
             for (int ratio : {1, 2})
-                shoot(main, QStringLiteral("setlist-page%1-%2").arg(page).arg(QString::fromLatin1(name)), ratio);
+                gwtest::shoot(main, QStringLiteral("setlist-page%1-%2").arg(page).arg(QString::fromLatin1(name)), ratio);
         }
         applyPalette(main, light);
     }

@@ -10,6 +10,8 @@
 #include "songs/chkfilter.h"
 #include "songs/frmfiltersongs.h"
 
+#include "support/screenshots.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -27,13 +29,6 @@ using namespace songstest;
 using gw::SongField;
 
 namespace {
-
-QString screenshotFolder()
-{
-    const QString folder = QDir(gwtest::binDir()).absoluteFilePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder);
-}
 
 QPalette darkPalette(QPalette p)
 {
@@ -55,31 +50,6 @@ QPalette darkPalette(QPalette p)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     return p;
-}
-
-QSize shoot(QWidget& w, const QString& name, qreal ratio)
-{
-    QPixmap picture(w.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(w.palette().color(QPalette::Window));
-    w.render(&picture);
-    const QString file = QDir(screenshotFolder()).filePath(QStringLiteral("%1@%2x.png").arg(name).arg(ratio));
-    EXPECT_TRUE(picture.save(file)) << file.toStdString();
-    return QImage(file).size();
-}
-
-void expectNothingClipped(QWidget& window)
-{
-    const QRect inside = window.rect();
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window)
-            || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)))
-            continue;
-        const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << what;
-        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << what;
-        EXPECT_TRUE(inside.contains(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()))) << what;
-    }
 }
 
 // Every entry of the drop-down fits its width, so no chosen value shows cut off.
@@ -127,11 +97,11 @@ TEST_F(Screenshots, TheFilterWindowAndTheToggleInLightAndDarkAtPixelRatiosOneAnd
         for (SongField f : gw::kSongFilterFields)
             window.dropdown(f)->clearchoice();
         gwtest::settle();
-        for (qreal ratio : {1.0, 2.0}) {
+        for (int ratio : {1, 2}) {
             const QString suffix = QStringLiteral("-%1").arg(QLatin1String(paletteName));
-            expectNothingClipped(window);
-            EXPECT_EQ(shoot(window, "songfilter-empty" + suffix, ratio), window.size() * ratio);
-            shoot(strip, "songfilter-toggle" + suffix, ratio);
+            gwtest::expectNothingClipped(window);
+            gwtest::shoot(window, "songfilter-empty" + suffix, ratio);
+            gwtest::shoot(strip, "songfilter-toggle" + suffix, ratio);
         }
         // The longest values of the library chosen.
         auto choose = [&](SongField f, const QString& v) {
@@ -144,9 +114,9 @@ TEST_F(Screenshots, TheFilterWindowAndTheToggleInLightAndDarkAtPixelRatiosOneAnd
         choose(SongField::Style, "Soul");
         choose(SongField::Tempo, "Medium Shuffle");
         gwtest::settle();
-        for (qreal ratio : {1.0, 2.0}) {
-            expectNothingClipped(window);
-            shoot(window, QStringLiteral("songfilter-chosen-%1").arg(QLatin1String(paletteName)), ratio);
+        for (int ratio : {1, 2}) {
+            gwtest::expectNothingClipped(window);
+            gwtest::shoot(window, QStringLiteral("songfilter-chosen-%1").arg(QLatin1String(paletteName)), ratio);
         }
         for (SongField f : gw::kSongFilterFields)
             expectValuesFit(window.dropdown(f));
@@ -158,8 +128,8 @@ TEST_F(Screenshots, TheFilterWindowAndTheToggleInLightAndDarkAtPixelRatiosOneAnd
         QWidget* popup = albums->view()->window();
         ASSERT_TRUE(popup->isVisible());
         EXPECT_EQ(albums->view()->model()->rowCount(), 27);  // 26 albums and the empty entry
-        for (qreal ratio : {1.0, 2.0})
-            shoot(*popup, QStringLiteral("songfilter-album-list-%1").arg(QLatin1String(paletteName)), ratio);
+        for (int ratio : {1, 2})
+            gwtest::shoot(*popup, QStringLiteral("songfilter-album-list-%1").arg(QLatin1String(paletteName)), ratio);
         albums->hidePopup();
         gwtest::settle();
     }
