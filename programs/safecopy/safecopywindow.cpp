@@ -99,6 +99,7 @@ SafecopyWindow::SafecopyWindow(const Places& places, QWidget* parent)
     m_status = new QLabel;
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setAccessibleName(QStringLiteral("Status"));
     m_cancel_button = button(QStringLiteral("Cancel"));
     m_close = button(QStringLiteral("&Close"));
     auto* bottom = new QHBoxLayout;
