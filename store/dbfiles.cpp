@@ -96,7 +96,7 @@ IntegrityReport checkIntegrity(const QString& file)
     return report;
 }
 
-bool copyDatabase(const QString& source, const QString& target, QString* error)
+bool copyDatabase(const QString& source, const QString& target, QString* error, bool durable)
 {
     // Read-write so that a database in write-ahead-log mode can be read whatever the state of its
     // shared-memory file; nothing is written to it.
@@ -114,6 +114,10 @@ bool copyDatabase(const QString& source, const QString& target, QString* error)
         if (error)
             *error = to.error();
         return false;
+    }
+    if (!durable) {
+        QStringList ignored;
+        textRows(to.handle(), "PRAGMA synchronous=OFF", &ignored, nullptr);
     }
     sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup) {

@@ -19,8 +19,9 @@ IntegrityReport checkIntegrity(const QString& file);
 
 // A consistent copy of the database file (with whatever its write-ahead log holds) in target,
 // which is replaced. The copy is one read snapshot: rows another process commits meanwhile are
-// either all in it or not at all. The copy has no log of its own afterwards.
-bool copyDatabase(const QString& source, const QString& target, QString* error);
+// either all in it or not at all. The copy has no log of its own afterwards. A copy that is only a
+// step on the way (durable false) is not flushed to disk page by page.
+bool copyDatabase(const QString& source, const QString& target, QString* error, bool durable = true);
 
 // Rows per table, every table of the file except the engine's own; -1 for a table that cannot be
 // read to its end. Empty with error filled when the file does not open.

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <future>
 #include <cstdio>
 
 namespace gw::safecopy {
@@ -195,7 +196,7 @@ QString backupFileName(const QDateTime& when)
     return QStringLiteral("gigwright-backup-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".zip");
 }
 
-ArchiveCheck checkArchive(const QString& archive, const Progress& progress)
+ArchiveCheck checkArchive(const QString& archive, const Progress& progress, bool deep)
 {
     ArchiveCheck check;
     ZipReader zip(archive);
@@ -225,6 +226,11 @@ ArchiveCheck checkArchive(const QString& archive, const Progress& progress)
     QMap<QString, qint64> listed;
     if (!zip.extract(kManifest, manifest) || !readManifest(readFile(manifest), &listed, &check.hasAttachments)) {
         check.error = QStringLiteral("The backup's list of contents cannot be read.");
+        return check;
+    }
+    if (!deep) {
+        check.rows = listed;
+        check.ok = true;
         return check;
     }
     if (!zip.extract(kDatabaseEntry, db)) {
@@ -271,20 +277,28 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
         return result;
     }
     QString error;
-    if (!copyDatabase(places.database(), copy, &error)) {
+    if (!copyDatabase(places.database(), copy, &error, false)) {
         result.error = QStringLiteral("The database could not be copied: %1").arg(error);
         return result;
     }
-    const IntegrityReport integrity = checkIntegrity(copy);
-    if (!integrity.ok) {
-        result.error = QStringLiteral("The database is damaged; it was not backed up: %1").arg(integrity.detail);
-        return result;
-    }
+    // The copy is checked while the archive is written from it: the archive's checksums then tie
+    // the archived bytes to the checked copy.
     result.rows = countRows(copy);
+    auto checked = std::async(std::launch::async, [copy] { return checkIntegrity(copy); });
+    const auto copyChecked = [&]() -> bool {
+        const IntegrityReport integrity = checked.get();
+        if (!integrity.ok) {
+            result.error = QStringLiteral("The database is damaged; it was not backed up: %1").arg(integrity.detail);
+            return false;
+        }
+        return true;
+    };
 
     {
         ZipWriter zip(partial);
-        bool ok = zip.ok() && zip.addFile(kDatabaseEntry, copy);
+        // The database is stored as it is: compressing a large library would take longer than
+        // everything else together; the other files shrink well.
+        bool ok = zip.ok() && zip.addFile(kDatabaseEntry, copy, false);
         if (ok && !places.settings.isEmpty())
             ok = zip.addFile(kSettingsEntry, places.settings);
         for (const QString& name : filesUnder(places.data, true))
@@ -298,6 +312,7 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
         ok = ok && zip.addText(kManifest, manifestText(result.rows, attachments, when));
         if (!ok) {
             result.error = QStringLiteral("The backup could not be written: %1").arg(zip.error());
+            checked.wait();
             return result;
         }
         if (!zip.commit([&](double fraction) {
@@ -306,12 +321,17 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
             result.cancelled = zip.error() == QLatin1String("Cancelled.");
             result.error = result.cancelled ? QString() : QStringLiteral("The backup could not be written: %1").arg(zip.error());
             QFile::remove(partial);
+            checked.wait();
             return result;
         }
     }
+    if (!copyChecked()) {
+        QFile::remove(partial);
+        return result;
+    }
     const ArchiveCheck check = checkArchive(partial, [&](const QString&, qint64 done, qint64 total) {
         return tell(progress, QStringLiteral("Checking the backup"), 2000 + done * 1000 / qMax<qint64>(1, total), 3000);
-    });
+    }, false);
     if (!check.ok) {
         QFile::remove(partial);
         result.cancelled = check.error.endsWith(QStringLiteral("Cancelled."));

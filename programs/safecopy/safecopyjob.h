@@ -40,7 +40,8 @@ struct Result {
 QString backupFileName(const QDateTime& when);
 
 // Archives are checked on every restore: the entries' checksums, the database's integrity and
-// its row counts against the list the backup wrote.
+// its row counts against the list the backup wrote. Without deep only the checksums and the list
+// are read (the backup checks its copy of the database before it archives it).
 struct ArchiveCheck {
     bool ok = false;
     QString error;
@@ -48,7 +49,7 @@ struct ArchiveCheck {
     bool hasAttachments = false;
     QMap<QString, qint64> rows;
 };
-ArchiveCheck checkArchive(const QString& archive, const Progress& progress = {});
+ArchiveCheck checkArchive(const QString& archive, const Progress& progress = {}, bool deep = true);
 
 // A consistent copy of the database (other copies of Gigwright may go on writing meanwhile),
 // the settings file, the data folder's other files, the layouts and, with attachments, the

@@ -87,7 +87,7 @@ TEST(SafecopyWindow, RestoreAsksFirstAndNoRestoresNothing)
     dialogs->answer(gw::MsgResult::No);
     window.startRestore();
     ASSERT_EQ(dialogs->messages().size(), 1u);
-    const auto& asked = dialogs->messages()[0];
+    const gw::MessageRequest asked = dialogs->messages()[0];
     EXPECT_EQ(asked.title, "Gigwright Backup");
     EXPECT_EQ(asked.icon, gw::MsgIcon::Question);
     EXPECT_EQ(asked.buttons, gw::MsgButtons::YesNo);
