@@ -447,7 +447,8 @@ TEST_F(ActsTest, TheDetailsAreCaptionedRowsThatNameTheirFields)
 TEST_F(ActsTest, ALongActNameCanBeScrolledTo)
 {
     addAct(QStringLiteral("Duo"));
-    addAct(QStringLiteral("WWOZ WILD WURLITZER WAGON WHEEL WESTERN SWING WAVE"));
+    // Fifty wide letters: wider than the list in every sans-serif font.
+    addAct(QStringLiteral("WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWW"));
     Caller caller;
     ActsWindow acts(caller, true);
     acts.window().resize(acts.window().minimumSize());

@@ -129,12 +129,13 @@ TEST_F(MoverTest, PicturesOfTheGeneralMoverWithItsButtons)
         EXPECT_FALSE(b->text().isEmpty());
     }
     shootAll(window, "mover-general", [&](const QImage& image, const QPalette& palette, int ratio) {
-        // The arrow of a button stands out from the button.
+        // The arrow of a button stands out from the button: measured over the square of its caption
+        // in the middle of the face, so that the width the caption's font gives the button does not count.
         QPushButton* b = window.mover()->cmdMove();
-        const QRect face(b->mapTo(&window, QPoint(0, 0)) * ratio, b->size() * ratio);
-        EXPECT_GT(inked(image, face.adjusted(4 * ratio, 4 * ratio, -4 * ratio, -4 * ratio), palette.color(QPalette::Button)),
-                  0.01)
-            << ratio;
+        const int side = qMin(b->width(), b->height()) - 8;
+        const QPoint centre = b->mapTo(&window, b->rect().center());
+        const QRect square(QPoint(centre.x() - side / 2, centre.y() - side / 2) * ratio, QSize(side, side) * ratio);
+        EXPECT_GT(inked(image, square, palette.color(QPalette::Button)), 0.02) << ratio;
     });
 }
 
