@@ -126,14 +126,47 @@ QString toolFileName(const QString& name)
 #endif
 }
 
-QString findtool(const QString& name)
+namespace {
+QString& companionFolderOverride()
 {
-    const QString file = toolFileName(name);
-    const QDir dir(programFolder());
+    static QString folder;
+    return folder;
+}
+bool& companionFolderOverridden()
+{
+    static bool overridden = false;
+    return overridden;
+}
+
+QString findIn(const QString& folder, const QString& file)
+{
+    if (folder.isEmpty())
+        return {};
+    const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
         if (info.fileName().compare(file, Qt::CaseInsensitive) == 0)
             return info.absoluteFilePath();
     return {};
+}
+} // namespace
+
+QString companionFolder()
+{
+    return companionFolderOverridden() ? companionFolderOverride() : QCoreApplication::applicationDirPath();
+}
+
+void setCompanionFolder(const QString& folder)
+{
+    companionFolderOverride() = folder;
+    companionFolderOverridden() = !folder.isNull();
+}
+
+QString findtool(const QString& name)
+{
+    const QString file = toolFileName(name);
+    // A copy in the program folder wins; otherwise the one installed beside this program.
+    const QString local = findIn(programFolder(), file);
+    return local.isEmpty() ? findIn(companionFolder(), file) : local;
 }
 
 bool runtool(const QString& name, const QString& what, const QStringList& arguments, bool wait,
@@ -146,7 +179,8 @@ bool runtool(const QString& name, const QString& what, const QStringList& argume
                    caption, MsgIcon::Exclamation, MsgButtons::Ok);
         return false;
     }
-    const QString folder = QFileInfo(program).absolutePath();
+    // Every separate program works in the program folder, wherever it is installed.
+    const QString folder = QDir(programFolder()).absolutePath();
     QString problem;
     if (wait) {
         QProcess process;

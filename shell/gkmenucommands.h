@@ -37,10 +37,14 @@ bool runmenuroutine(const QString& name, const QString& caption);
 
 // The file name of a separate program on this platform ("sendmod", or "sendmod.exe" on Windows).
 QString toolFileName(const QString& name);
-// The separate program in the program folder, whatever the case of its name; "" when missing.
+// The separate program in the program folder, whatever the case of its name, or else the one in
+// the folder of the running executable (where they are built and installed); "" when missing.
 QString findtool(const QString& name);
+// The folder of the running executable; tests may point it elsewhere (a null string goes back).
+QString companionFolder();
+void setCompanionFolder(const QString& folder);
 
-// Starts the separate program of that name from the program folder, directly and never through a
+// Starts the separate program of that name (found as findtool finds it), directly and never through a
 // command shell, with the program folder as its working folder. With wait, returns only once it
 // has ended, keeping the windows painted but taking no input meanwhile. When the program is
 // missing or cannot start, a message titled with caption names it (what is one word saying what

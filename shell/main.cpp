@@ -13,6 +13,7 @@
 #include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
 #include "shell/gkmenucommands.h"
+#include "shell/makedbbackup.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "songs/frmfiltersongs.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     gw::registerFindSetWindow();
     gw::registerSetListWindow();
     gw::registerSongFilterWindow();
+    gw::registerBackupRoutine();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

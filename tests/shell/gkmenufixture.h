@@ -60,6 +60,8 @@ public:
     {
         gw::resetGlobals();
         gw::g().progpath = work.path() + QStringLiteral("/");
+        // The programs built beside the tests are not the ones these tests put in the program folder.
+        gw::setCompanionFolder(work.path() + QStringLiteral("/no-companions"));
         gw::clearWindowRegistry();
         gw::clearMenuRoutines();
         gw::setMenuWindowOpener({});
