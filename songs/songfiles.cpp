@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace gw {
@@ -65,7 +64,6 @@ pagsongfiles::pagsongfiles(QWidget* parent) : paggkbase(parent)
     m_grid->setexpression(QStringLiteral("location"), [](const RowRef& r) -> QVariant {
         return QDir::toNativeSeparators(QFileInfo(r.value("attach_txt").toString()).path());
     });
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setdblclick([this] { openfile(); });
 
     m_add = new cmdadd(this);

@@ -5,7 +5,6 @@
 #include "store/tableaccess.h"
 #include "store/workspace.h"
 
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace gw {
@@ -22,7 +21,6 @@ pagsongsets::pagsongsets(QWidget* parent) : paggkbase(parent)
     m_grid->setTabKeyNavigation(false);
     m_grid->setcheaderstr(QStringLiteral("Date,Description,Act"));
     m_grid->setcctrlsourcestr(QStringLiteral("dcreated,setdesc,act_nme"));
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     // A double click opens nothing.
     m_grid->setdblclick([] {});
     label->setBuddy(m_grid);
