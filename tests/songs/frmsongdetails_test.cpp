@@ -11,7 +11,11 @@
 #include "core/windowregistry.h"
 #include "libs/doform.h"
 #include "libs/messages.h"
+#include "libs/gengrid.h"
+#include "songs/songsetlists.h"
+#include "store/buffering.h"
 #include "store/cursor.h"
+#include "store/tableaccess.h"
 #include "store/workspace.h"
 
 #include <QAbstractButton>
@@ -439,5 +443,90 @@ TEST_F(SongDetails, EveryControlHasAnAccessibleName)
             continue;
         EXPECT_FALSE(accessibleName(c).trimmed().isEmpty()) << c->metaObject()->className() << " " << c->objectName();
     }
+    w->close();
+}
+
+TEST_F(SongDetails, EscapeIsCancelAndAsksOnce)
+{
+    DetailsCaller caller;
+    ASSERT_TRUE(caller.position(1));
+    auto w = openDetails(caller);
+    type(qobject_cast<QLineEdit*>(w->titlebox()), "Changed");
+    dialogs->answer(MsgResult::Cancel);
+    QTest::keyClick(w->titlebox(), Qt::Key_Escape);
+    gwtest::settle();
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages()[0].text, "Do you want to save changes?");
+    EXPECT_TRUE(w->isVisible());
+    dialogs->answer(MsgResult::No);
+    QTest::keyClick(w->titlebox(), Qt::Key_Escape);
+    gwtest::settle();
+    EXPECT_EQ(dialogs->messages().size(), 2u);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(stored("SELECT songtitle FROM tblSongs WHERE pksongid = 1"), QStringList{"Autumn Leaves"});
+    EXPECT_FALSE(caller.songs()->hasPendingChanges());
+}
+
+TEST_F(SongDetails, TheNavigatorWalksEverySongInTitleOrderAndPassesDeletedOnes)
+{
+    // Inactive songs and songs of other acts are walked too; a song deleted in the buffer is not.
+    sql("UPDATE tblSongs SET isactive = 0 WHERE pksongid = 2");
+    sql("UPDATE tblSongs SET act_fk = 7 WHERE pksongid = 3");
+    addSongs({{"Ballad"}, {"Dolphin Dance"}});
+    DetailsCaller caller;
+    ASSERT_TRUE(caller.position(4));
+    caller.songs()->deleteRow();
+    ASSERT_TRUE(caller.position(1));
+    auto w = openDetails(caller);
+    QStringList walked{w->titlebox()->text()};
+    for (int i = 0; i < 5; ++i) {
+        w->navigator()->cmdnext()->click();
+        if (walked.last() != w->titlebox()->text())
+            walked << w->titlebox()->text();
+    }
+    EXPECT_EQ(walked, (QStringList{"Autumn Leaves", "Blue Bossa", "Caravan", "Dolphin Dance"}));
+    EXPECT_TRUE(dialogs->messages().empty());
+    caller.songs()->revertAll();
+    w->close();
+}
+
+TEST_F(SongDetails, NavigatorNoOnAFreshSongRemovesItAndMoves)
+{
+    DetailsCaller caller;
+    caller.add();
+    auto w = openDetails(caller);
+    dialogs->answer(MsgResult::No);
+    w->navigator()->cmdFirst()->click();
+    gwtest::settle();
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages()[0].text, "Do you want to save changes first?");
+    EXPECT_EQ(w->titlebox()->text(), "Autumn Leaves");
+    EXPECT_FALSE(caller.songs()->hasPendingChanges());
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM tblSongs"), QStringList{"3"});
+    w->close();
+}
+
+TEST_F(SongDetails, TheWindowOpensTheTablesItReadsWhenTheCallerHasNot)
+{
+    addAct("The Quartet");
+    addSet(1, "Gig", "2026-03-01", 1, {2});
+    gw::frmgkbase bare(nullptr, gw::WorkspaceChoice::Private);
+    ASSERT_TRUE(gw::usetable(bare.dataworkspace(), "tblSongs"));
+    gw::setbuff(bare.dataworkspace(), 5, "tblSongs");
+    gw::Cursor* songs = bare.dataworkspace().cursor("tblSongs");
+    songs->setOrder("songtitle");
+    ASSERT_TRUE(songs->locate([](const gw::RowRef& r) { return r.value("pksongid").toLongLong() == 2; }));
+    auto w = std::make_unique<gw::frmsongdetails>(&bare);
+    w->setWindowModality(Qt::NonModal);
+    gwtest::showActive(*w);
+    for (const char* t : {"tblAttach", "tblSetlists", "tblSetSongs", "tblAct"})
+        EXPECT_TRUE(bare.dataworkspace().isOpen(t)) << t;
+    QStringList acts;
+    for (int i = 0; i < w->actbox()->count(); ++i)
+        acts << w->actbox()->itemText(i);
+    EXPECT_EQ(acts, (QStringList{"All Acts", "The Quartet"}));
+    w->pageframe()->setCurrentIndex(5);
+    EXPECT_EQ(gridRows(w->setspage()->grid()), QStringList{"03/01/2026|Gig|The Quartet"});
+    EXPECT_EQ(bare.dataworkspace().selectedAlias().toLower(), "tblsongs");
     w->close();
 }
