@@ -9,6 +9,7 @@
 #include "libs/cmdbase.h"
 #include "libs/gigkit.h"
 #include "libs/messages.h"
+#include "reports/reportrenderer.h"
 #include "support/screenshots.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
@@ -280,5 +281,53 @@ TEST_F(SongPrint, ASongNeverStoredPrintsNoRecordsMessage)
                           gw::MsgIcon::Information, gw::MsgButtons::Ok);
     EXPECT_TRUE(caller.songs()->isAdded());
     caller.songs()->revertAll();
+    w->close();
+}
+
+namespace {
+
+// Takes the preview's pages instead of showing them.
+class RecordingPresenter : public gw::rpt::ReportPresenter {
+public:
+    explicit RecordingPresenter(QList<gw::rpt::RenderedReport>* shown) : m_shown(shown) {}
+    bool preview(const gw::rpt::RenderedReport& report, QString*) override
+    {
+        m_shown->append(report);
+        return true;
+    }
+    bool print(const gw::rpt::RenderedReport&, QString*, bool*) override { return false; }
+
+private:
+    QList<gw::rpt::RenderedReport>* m_shown;
+};
+
+} // namespace
+
+TEST_F(SongPrint, PrintShowsTheStoredSheetInThePreviewWithItsLinesAsTyped)
+{
+    QList<gw::rpt::RenderedReport> shown;
+    auto previous = gw::rpt::setReportPresenter(std::make_unique<RecordingPresenter>(&shown));
+    DetailsCaller caller;
+    ASSERT_TRUE(caller.position(1));
+    auto w = openDetails(caller);
+    typeSheet(*w, gw::SongText::Tab, kSheet);
+    w->cmdSave()->click();
+    w->pageframe()->widget(3)->findChild<gw::cmdbase*>("cmdPrint")->click();
+    gw::rpt::setReportPresenter(std::move(previous));
+    ASSERT_EQ(shown.size(), 1);
+    ASSERT_EQ(shown[0].pageCount(), 1);
+    const QStringList lines = shown[0].pages[0].lines();
+    // Each line of the sheet is laid out as it stands, leading blanks and all.
+    for (const QString& line : kSheet.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        bool found = false;
+        const QString words = line.trimmed();
+        for (const QString& printed : lines)
+            found = found || (printed.trimmed() == words && printed.indexOf(words) == line.indexOf(words));
+        EXPECT_TRUE(found) << line.toStdString() << "\n" << lines.join("\n").toStdString();
+    }
+    EXPECT_TRUE(lines.contains("River Song"));
+    EXPECT_TRUE(dialogs->messages().empty());
     w->close();
 }
