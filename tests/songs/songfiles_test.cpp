@@ -10,6 +10,7 @@
 #include "libs/cntnav.h"
 #include "libs/gengrid.h"
 #include "libs/messages.h"
+#include "songs/showinfolder.h"
 #include "songs/songfiles.h"
 #include "songs/songsetlists.h"
 #include "store/cursor.h"
@@ -272,5 +273,29 @@ TEST_F(SongFiles, ASongInNoSetListShowsAnEmptyList)
     w->pageframe()->setCurrentIndex(5);
     EXPECT_TRUE(gridRows(w->setspage()->grid()).isEmpty());
     EXPECT_TRUE(dialogs->shown().empty());
+    w->close();
+}
+
+TEST_F(SongFiles, WithoutAFileManagerOpenFileLocationOpensTheFolder)
+{
+    const QString file = attachments + "/take.wav";
+    make(file, "take");
+    sql("INSERT INTO tblAttach (fksongid, attach_txt) VALUES (1, ?)", {file});
+    QStringList asked;
+    gw::setFileManagerShow([&](const QString& f) {
+        asked << f;
+        return false;  // no file manager answered
+    });
+    DetailsCaller caller;
+    ASSERT_TRUE(caller.position(1));
+    auto w = openDetails(caller);
+    w->pageframe()->setCurrentIndex(4);
+    // A double click on a row opens the file.
+    gw::gengrid* grid = w->filespage()->grid();
+    gwtest::doubleClick(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(opened, QStringList{file});
+    w->filespage()->cmdLocation()->click();
+    EXPECT_EQ(asked, QStringList{file});
+    EXPECT_EQ(opened, (QStringList{file, attachments}));
     w->close();
 }
