@@ -16,6 +16,7 @@
 #include "store/cursor.h"
 #include "store/workspace.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +201,13 @@ TEST_F(SongFiles, DeleteKeepsTheFileAndSelectsTheNextOrThePreviousRow)
     gw::Cursor* attach = caller.ws().cursor("tblAttach");
     EXPECT_EQ(gridRows(w->filespage()->grid()).size(), 3);
     EXPECT_EQ(attach->value("attach_txt").toString(), files[0]);
+    // A screen reader reads the list by its name and row by row.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w->filespage()->grid());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), "Linked Files");
+    ASSERT_NE(list->tableInterface(), nullptr);
+    EXPECT_EQ(list->tableInterface()->rowCount(), 3);
+    EXPECT_EQ(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Name), "b.mp3");
 
     ASSERT_TRUE(attach->goVisible(1));
     dialogs->answer(MsgResult::No);
