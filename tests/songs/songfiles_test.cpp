@@ -307,3 +307,27 @@ TEST_F(SongFiles, WithoutAFileManagerOpenFileLocationOpensTheFolder)
     EXPECT_EQ(opened, (QStringList{file, attachments}));
     w->close();
 }
+
+TEST_F(SongFiles, ACopyThatFailsSaysSoAndLinksNothing)
+{
+    make(elsewhere + "/intro.mp3", "tone");
+    // The attachments folder setting names a file: nothing can be copied into it.
+    const QString blocked = folder.file("blocked");
+    make(blocked, "not a folder");
+    gw::g().attachpath = blocked;
+    DetailsCaller caller;
+    ASSERT_TRUE(caller.position(1));
+    auto w = openDetails(caller);
+    w->pageframe()->setCurrentIndex(4);
+    dialogs->answerFile(elsewhere + "/intro.mp3").answer(MsgResult::Yes);
+    w->filespage()->cmdAdd()->click();
+    // The dialog starts where it can, the folder setting being no folder.
+    EXPECT_TRUE(dialogs->fileDialogs()[0].directory.isEmpty());
+    ASSERT_EQ(dialogs->messages().size(), 2u);
+    gwtest::expectMessage(dialogs->messages()[1],
+                          "The file could not be copied to " + QDir::toNativeSeparators(blocked + "/intro.mp3") + ".",
+                          "Copy Failed", MsgIcon::Stop, MsgButtons::Ok);
+    EXPECT_TRUE(linked(1).isEmpty());
+    EXPECT_TRUE(gridRows(w->filespage()->grid()).isEmpty());
+    w->close();
+}
