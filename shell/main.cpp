@@ -17,6 +17,7 @@
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "songs/frmfiltersongs.h"
+#include "songs/frmsongdetails.h"
 #include "store/shellexec.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     gw::registerSetListWindow();
     gw::registerSongFilterWindow();
     gw::registerBackupRoutine();
+    gw::registerSongDetailsWindow();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

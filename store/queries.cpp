@@ -68,6 +68,23 @@ std::deque<QueryDef>& catalogue()
                         "AND (:style_on = 0 OR RTRIM(COALESCE(style, '')) = :style) "
                         "AND (:tempo_on = 0 OR RTRIM(COALESCE(tempo, '')) = :tempo)"),
          QStringLiteral("the songs satisfying a song filter, without long texts; the cursor orders them")},
+        // The song details window.
+        {QStringLiteral("songdetails_setlists"),
+         QStringLiteral("SELECT s.pksetid, s.dcreated, s.setdesc, s.act_fk, a.act_nme "
+                        "FROM tblSetlists s JOIN tblAct a ON a.act_pk = s.act_fk "
+                        "WHERE EXISTS (SELECT 1 FROM tblSetSongs o WHERE o.fksetid = s.pksetid AND o.fksongid = :song) "
+                        "ORDER BY s.dcreated DESC, s.pksetid DESC"),
+         QStringLiteral("the stored set lists holding the song at least once, each once, with their act's name, "
+                        "newest first; a set list of an act that does not exist is left out")},
+        {QStringLiteral("songdetails_print_lyrics"),
+         QStringLiteral("SELECT songtitle, lyrics_txt FROM tblSongs WHERE pksongid = :song"),
+         QStringLiteral("the stored title and lyrics of one song, for its song sheet")},
+        {QStringLiteral("songdetails_print_notes"),
+         QStringLiteral("SELECT songtitle, notes AS lyrics_txt FROM tblSongs WHERE pksongid = :song"),
+         QStringLiteral("the stored title and notes of one song, for its song sheet (the text as lyrics_txt)")},
+        {QStringLiteral("songdetails_print_tab"),
+         QStringLiteral("SELECT songtitle, tab_txt AS lyrics_txt FROM tblSongs WHERE pksongid = :song"),
+         QStringLiteral("the stored title and chords/tab of one song, for its song sheet (the text as lyrics_txt)")},
     };
     return queries;
 }
