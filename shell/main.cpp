@@ -16,6 +16,7 @@
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "songs/frmfiltersongs.h"
+#include "songs/wmplayer.h"
 #include "store/shellexec.h"
 
 #include <memory>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     gw::registerFindSetWindow();
     gw::registerSetListWindow();
     gw::registerSongFilterWindow();
+    gw::registerMediaPlayerWindow();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
