@@ -68,6 +68,16 @@ std::deque<QueryDef>& catalogue()
                         "AND (:style_on = 0 OR RTRIM(COALESCE(style, '')) = :style) "
                         "AND (:tempo_on = 0 OR RTRIM(COALESCE(tempo, '')) = :tempo)"),
          QStringLiteral("the songs satisfying a song filter, without long texts; the cursor orders them")},
+        // The set list window's notes and linked-files pages.
+        {QStringLiteral("setnotes_print"),
+         QStringLiteral("SELECT setdesc AS songtitle, set_txt AS lyrics_txt FROM tblSetlists WHERE pksetid = :set"),
+         QStringLiteral("the stored description and notes of one set list, as the rows of a song text sheet")},
+        {QStringLiteral("setmedia_attach"),
+         QStringLiteral("SELECT a.fksongid, a.attach_txt, ss.norder "
+                        "FROM tblSetSongs ss JOIN tblAttach a ON a.fksongid = ss.fksongid "
+                        "WHERE ss.fksetid = :set ORDER BY ss.norder, ss.pksetsonid, a.recno"),
+         QStringLiteral("the stored linked files of the songs of one set list, one row per file and "
+                        "running-order entry, in running order")},
     };
     return queries;
 }
