@@ -302,6 +302,22 @@ TEST_F(SetMediaPageTest, TheStoredMediaFolderShownOnEnteringNeverCountsAsAChange
     }
 }
 
+TEST_F(SetMediaPageTest, TheSameFolderInOtherLettersOrWithBlanksIsNoChange)
+{
+    QDir().mkpath(mediaFolder("gig"));
+    QDir().mkpath(mediaFolder("GIG"));  // on a case-sensitive file system a folder of its own
+    sql("UPDATE tblSetlists SET media_val = ? WHERE pksetid = 1", {mediaFolder("gig")});
+    gw::frmsetlist* w = openOnFiles();
+    for (const QString& typed : {mediaFolder("GIG"), "  " + mediaFolder("gig") + "  "}) {
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_TRUE(page(w)->setmediafolder(typed));
+        EXPECT_EQ(page(w)->picker()->path_name(), typed.trimmed());
+        EXPECT_FALSE(w->workspace().cursor("tblSetlists")->hasPendingChanges());
+    }
+    ASSERT_TRUE(goPage(w, 1));
+    EXPECT_TRUE(dialogs->messages().empty());
+}
+
 TEST_F(SetMediaPageTest, AFolderThatDoesNotExistIsMadeOnYesAndNotTakenOnNo)
 {
     QDir().mkpath(mediaFolder("first"));
