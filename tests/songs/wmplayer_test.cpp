@@ -152,6 +152,41 @@ TEST_F(MediaPlayerTest, ClosingTheWindowEndsPlayback)
     EXPECT_EQ(player.control()->player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
+TEST_F(MediaPlayerTest, NextPreviousAndAChosenRowMoveThroughThePlaylist)
+{
+    for (const QString& path : {wav, ogg, flac})
+        tone(path, 440, 20);
+    files({wav, ogg, flac});
+    gw::wmplayer player(caller.widget());
+    gw::mediaplayercontrol* control = player.control();
+    player.show();
+    auto playingItem = [&](int item) {
+        return QTest::qWaitFor([&] {
+            return control->current() == item && control->player()->playbackState() == QMediaPlayer::PlayingState
+                   && control->player()->position() > 0;
+        }, 10000);
+    };
+    ASSERT_TRUE(playingItem(0));
+    auto* next = player.findChild<QToolButton*>("cmdNext");
+    auto* previous = player.findChild<QToolButton*>("cmdPrevious");
+    auto* stop = player.findChild<QToolButton*>("cmdStop");
+    next->click();
+    ASSERT_TRUE(playingItem(1));
+    EXPECT_EQ(control->player()->source(), QUrl::fromLocalFile(ogg));
+    next->click();
+    ASSERT_TRUE(playingItem(2));
+    EXPECT_FALSE(next->isEnabled()) << "nothing after the last item";
+    previous->click();
+    ASSERT_TRUE(playingItem(1));
+    // A row chosen in the playlist plays.
+    QListView* list = control->playlistview();
+    emit list->activated(control->playlist().index(0));
+    ASSERT_TRUE(playingItem(0));
+    EXPECT_EQ(control->player()->source(), QUrl::fromLocalFile(wav));
+    stop->click();
+    EXPECT_EQ(control->player()->playbackState(), QMediaPlayer::StoppedState);
+}
+
 TEST_F(MediaPlayerTest, TakesTheRowsAsTheCursorShowsThemAndLeavesItsPositionAlone)
 {
     gw::Cursor* c = files({wav, ogg, flac, QDir(media).filePath("04 Verse again.ogg")});
