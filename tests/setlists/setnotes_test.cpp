@@ -28,7 +28,7 @@ QString spoken(QWidget* w)
     return a ? a->text(QAccessible::Name) : QString();
 }
 
-TEST(GatherSongNotes, BuildsTheBlocksAsTheyAreSpecified)
+TEST(GatherSongNotes, TitlesRulesAndLineBreaksBetweenTheBlocks)
 {
     struct Case {
         const char* what;
