@@ -12,6 +12,8 @@
 #include "setlists/newfromexisting.h"
 #include "setlists/setlistbrowser.h"
 #include "setlists/setlistpage.h"
+#include "setlists/setmediapage.h"
+#include "setlists/setnotespage.h"
 #include "shell/inimgr.h"
 #include "store/buffering.h"
 #include "store/cursor.h"
@@ -45,7 +47,7 @@ QList<QPointer<frmsetlist>>& openwindows()
 }
 
 // The browse page: entering it re-reads the current row as every browse page does and records
-// that page 1 was the last one shown.
+// that page 1 was the last one shown; the linked files page's type filter goes.
 class SetListBrowserPage : public pggen {
 public:
     frmsetlist* window = nullptr;
@@ -54,20 +56,8 @@ public:
         pggen::Activate();
         if (window)
             window->setnactivepage(1);
-    }
-};
-
-// A page whose content comes with the notes and linked-files pages; it keeps the window on the
-// displayed set list meanwhile.
-class SetListPlaceholderPage : public pggen {
-public:
-    frmsetlist* window = nullptr;
-    int number = 3;
-    void Activate() override
-    {
-        pggen::Activate();
-        if (window)
-            window->setnactivepage(number);
+        if (Cursor* files = window ? window->workspace().cursor(QStringLiteral("curAttach")) : nullptr)
+            files->setFilter({});
     }
 };
 
@@ -100,8 +90,8 @@ frmsetlist::frmsetlist(QWidget* parent) : frmgkbase(parent, WorkspaceChoice::Pri
     m_pages->setObjectName(QStringLiteral("Pgfgen1"));
     buildbrowserpage();
     buildeditorpage();
-    buildplaceholderpage(QStringLiteral("Additional Setlist Info"), QStringLiteral("Pggen3"));
-    buildplaceholderpage(QStringLiteral("Linked Files"), QStringLiteral("Pggen4"));
+    SetNotesPage::add(this, m_pages);
+    SetMediaPage::add(this, m_pages);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
@@ -312,19 +302,6 @@ void frmsetlist::buildbrowserpage()
     layout->addLayout(buttons);
 
     m_grid->setrecordsource(QStringLiteral("tmpSet"));
-}
-
-void frmsetlist::buildplaceholderpage(const QString& caption, const QString& name)
-{
-    auto* page = m_pages->addpage<SetListPlaceholderPage>(caption);
-    page->window = this;
-    page->number = m_pages->count();
-    page->setObjectName(name);
-    auto* layout = new QVBoxLayout(page);
-    auto* note = new QLabel(QStringLiteral("This page is not available yet."));
-    note->setObjectName(QStringLiteral("lblPending"));
-    layout->addWidget(note);
-    layout->addStretch(1);
 }
 
 void frmsetlist::formcreated()

@@ -109,7 +109,6 @@ private:
     void loadtables();
     void buildbrowserpage();
     void buildeditorpage();
-    void buildplaceholderpage(const QString& caption, const QString& name);
     void buildtmpact();
     void followbrowser();
     // A new set list dated today in the browser and the table, and, when set lists are stored,

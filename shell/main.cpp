@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 #include "songs/frmfiltersongs.h"
 #include "songs/frmsongdetails.h"
+#include "songs/wmplayer.h"
 #include "store/shellexec.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     gw::registerSongFilterWindow();
     gw::registerBackupRoutine();
     gw::registerSongDetailsWindow();
+    gw::registerMediaPlayerWindow();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

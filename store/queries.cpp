@@ -85,6 +85,16 @@ std::deque<QueryDef>& catalogue()
         {QStringLiteral("songdetails_print_tab"),
          QStringLiteral("SELECT songtitle, tab_txt AS lyrics_txt FROM tblSongs WHERE pksongid = :song"),
          QStringLiteral("the stored title and chords/tab of one song, for its song sheet (the text as lyrics_txt)")},
+        // The set list window's notes and linked-files pages.
+        {QStringLiteral("setnotes_print"),
+         QStringLiteral("SELECT setdesc AS songtitle, set_txt AS lyrics_txt FROM tblSetlists WHERE pksetid = :set"),
+         QStringLiteral("the stored description and notes of one set list, as the rows of a song text sheet")},
+        {QStringLiteral("setmedia_attach"),
+         QStringLiteral("SELECT a.fksongid, a.attach_txt, ss.norder "
+                        "FROM tblSetSongs ss JOIN tblAttach a ON a.fksongid = ss.fksongid "
+                        "WHERE ss.fksetid = :set ORDER BY ss.norder, ss.pksetsonid, a.recno"),
+         QStringLiteral("the stored linked files of the songs of one set list, one row per file and "
+                        "running-order entry, in running order")},
     };
     return queries;
 }

@@ -51,7 +51,8 @@ QStringList SetListWindowTest::texts(const gw::moverlist::lstbase* list)
 QStringList SetListWindowTest::browsed(gw::frmsetlist* w)
 {
     QStringList rows;
-    auto* grid = w->findChild<gw::gengrid*>(QStringLiteral("Gengrid1"));
+    // The browser's grid: page 4 has a Gengrid1 of its own.
+    auto* grid = w->pages()->widget(0)->findChild<gw::gengrid*>(QStringLiteral("Gengrid1"));
     const QAbstractItemModel* model = grid ? grid->model() : nullptr;
     for (int row = 0; model && row < model->rowCount(); ++row) {
         QStringList cells;

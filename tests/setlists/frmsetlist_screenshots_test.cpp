@@ -52,7 +52,7 @@ TEST_F(SetListWindowTest, ScreenshotsOfTheMainWindowWithTheBrowserAndTheEditor)
 
     selectSet(w, 3);  // the festival: a twenty-song running order
     const QPalette light = main.palette();
-    // Pages 3 and 4 hold placeholders until the notes and media pages exist.
+    // Pages 3 and 4 of a set list without notes or linked files.
     for (int page : {1, 2, 3, 4}) {
         ASSERT_TRUE(goPage(w, page));
         if (page == 2) {
