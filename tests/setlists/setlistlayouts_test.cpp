@@ -48,6 +48,7 @@ protected:
     // seconds), a placeholder after song 10 and a page break after the songs given.
     void longSet(int n, const QList<int>& breakAfter)
     {
+        sql("BEGIN");
         act = addAct("The Harbour Cats");
         QList<qint64> running;
         for (int i = 1; i <= n; ++i) {
@@ -62,6 +63,7 @@ protected:
             setFlag(song, "pagebr_flg");
         addSet(1, "Marathon night at the Harbour Inn", QDate(2026, 6, 6), act);
         addOrder(1, running, 1);
+        sql("COMMIT");
         setCounter("tblsetsongs", running.size());
     }
     static QString lengthOf(int i) { return lengthText((2 + i % 5) * 60 + (i * 7) % 60); }
@@ -81,6 +83,28 @@ protected:
         EXPECT_TRUE(w->press(2, "Cmdpdf1"));
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
         return file;
+    }
+
+    // The song numbers printed before each title "Tune <number>", in order, checking that each
+    // matches its title.
+    static QList<int> numbers(const QString& text)
+    {
+        const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\.?\\s+Tune (\\d+)\\b"),
+                                     QRegularExpression::MultilineOption);
+        QList<int> out;
+        for (auto it = row.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_EQ(m.captured(1), m.captured(2));
+            out << m.captured(1).toInt();
+        }
+        return out;
+    }
+    static QList<int> oneTo(int n)
+    {
+        QList<int> out;
+        for (int i = 1; i <= n; ++i)
+            out << i;
+        return out;
     }
 
     int act = 0;
@@ -150,6 +174,18 @@ TEST_F(SetListLayouts, TwoHundredSongsAreNumberedOneToTwoHundredWithBreaksAndLen
                 EXPECT_TRUE(partLine.match(pages.value(pageOf.value(to))).hasMatch()) << from << "-" << to;
             }
         }
+    }
+}
+
+TEST_F(SetListLayouts, FromTheThousandthSongOnNumbersPrintSmallerButWhole)
+{
+    longSet(1002, {});
+    gw::frmsetlist* w = openOn(1);
+    for (const QString& layout : kLayouts) {
+        SCOPED_TRACE(layout.toStdString());
+        const QString text = pdfText(savePdf(w, layout), true);
+        EXPECT_FALSE(text.contains(QChar(0x2026))) << "nothing is cut short";
+        EXPECT_EQ(numbers(text), oneTo(1002));
     }
 }
 
