@@ -227,7 +227,7 @@ void BM_SideBySide(benchmark::State& state)
         state.counters["times_faster"] = double(theirs) / double(ours);
     }
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 
