@@ -8,6 +8,7 @@
 #include "libs/genbuttons.h"
 #include "libs/messages.h"
 #include "libs/widgettest.h"
+#include "setlists/moverlist.h"
 #include "setlists/printset.h"
 #include "shell/gkmenu.h"
 #include "shell/mainwindow.h"
@@ -201,6 +202,22 @@ TEST_F(PrintSet, PageBreakGroupsGoUpAfterEachRowThatAsksForABreak)
             groups << row.section('|', 1, 1);
         EXPECT_EQ(groups, c.groups);
     }
+}
+
+TEST_F(PrintSet, AnUnsavedNewOrderIsSavedAndPrintedAsShown)
+{
+    band({1, 2, 4});
+    setActLayout(act, "rptprobe");
+    gw::frmsetlist* w = openOn(1);
+    order(w)->selectrows({2});
+    ASSERT_TRUE(w->press(2, "Cmdarrowtop1"));
+    ASSERT_TRUE(w->press(2, "Cmdprint1"));
+    EXPECT_EQ(probeRows(), (QStringList{"1|0|Salt and Cedar|1|1|The Harbour Cats|No",
+                                        "2|0|Open Road Morning|1|1|The Harbour Cats|No",
+                                        "3|0|Harbour Lights|1|1|The Harbour Cats|No"}));
+    EXPECT_EQ(column("SELECT fksongid FROM tblSetSongs WHERE fksetid = 1 ORDER BY norder"),
+              (QStringList{"4", "1", "2"}));
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_F(PrintSet, APlaceholderPrintsInItsPlaceWithoutANumber)
