@@ -11,6 +11,7 @@
 #include "setlists/gkmover.h"
 #include "setlists/newfromexisting.h"
 #include "setlists/pickertests.h"
+#include "setlists/printset.h"
 #include "setlists/runningorder.h"
 #include "songs/chkfilter.h"
 #include "store/buffering.h"
@@ -260,14 +261,14 @@ void frmsetlist::buildeditorpage()
     save->setToolTip(QStringLiteral("Save the displayed Setlist"));
     auto* undobutton = button(new cmdundo, "Cmdundo1", [this] { undo(); });
     undobutton->setToolTip(QStringLiteral("Discard any un-saved changes"));
-    // What Print, PDF and E-mail do comes with the set list output.
-    auto* print = new cmdprint;
-    print->setObjectName(QStringLiteral("Cmdprint1"));
-    auto* pdf = new cmdpdf;
-    pdf->setObjectName(QStringLiteral("Cmdpdf1"));
-    auto* email = new cmdemailnew;
-    email->setObjectName(QStringLiteral("Cmdpdf2"));
-    email->setText(QStringLiteral("E-mail"));
+    // Print, PDF and E-mail save the set list first, then put it out (setlists/printset.h).
+    auto* print = button(new cmdprint, "Cmdprint1", [this] { outputsetlist(*this, SetListOutput::Print); });
+    print->setToolTip(QStringLiteral("Print the displayed Setlist"));
+    auto* pdf = button(new cmdpdf, "Cmdpdf1", [this] { outputsetlist(*this, SetListOutput::Pdf); });
+    pdf->setToolTip(QStringLiteral("Print the selected Setlist to a PDF"));
+    auto* email = button(new cmdemailnew, "Cmdpdf2", [this] { outputsetlist(*this, SetListOutput::Email); });
+    email->setText(QStringLiteral("E-&mail"));
+    email->setToolTip(QStringLiteral("Attach a PDF of the Setlist and send via E-mail"));
 
     auto* fields = new QGridLayout;
     fields->addWidget(label(QStringLiteral("Act:"), m_act), 0, 0);

@@ -95,6 +95,26 @@ std::deque<QueryDef>& catalogue()
                         "WHERE ss.fksetid = :set ORDER BY ss.norder, ss.pksetsonid, a.recno"),
          QStringLiteral("the stored linked files of the songs of one set list, one row per file and "
                         "running-order entry, in running order")},
+        // Printing a set list: the layout its act names, and the rows the layout prints.
+        {QStringLiteral("printset_act_layout"),
+         QStringLiteral("SELECT a.rpt_nme FROM tblSetlists s JOIN tblAct a ON a.act_pk = s.act_fk "
+                        "WHERE s.pksetid = :set"),
+         QStringLiteral("the layout named by the act of one set list (no row when the act does not exist)")},
+        {QStringLiteral("printset_rows"),
+         QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk AS act_fk_a, s.fave_flg AS fave_flg_a, "
+                        "s.set_txt, s.media_val, r.norder, "
+                        "g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, g.tempo, g.notes, "
+                        "g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk AS act_fk_c, "
+                        "g.fave_flg AS fave_flg_c, g.place_flg, g.pagebr_flg, g.lyrics_txt, g.tab_txt, "
+                        "0 AS pb_id, COALESCE(a.act_nme, '') AS act_nme "
+                        "FROM tblSetlists s "
+                        "JOIN tblSetSongs r ON r.fksetid = s.pksetid "
+                        "JOIN tblSongs g ON g.pksongid = r.fksongid "
+                        "LEFT JOIN tblAct a ON a.act_pk = s.act_fk "
+                        "WHERE s.pksetid = :set "
+                        "ORDER BY r.norder, r.pksetsonid"),
+         QStringLiteral("the stored rows of one set list as its layout prints them: the set list, each running-order "
+                        "entry whose song exists and that song, in running order; pb_id is numbered afterwards")},
     };
     return queries;
 }
