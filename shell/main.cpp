@@ -3,6 +3,7 @@
 
 #include "shell/application.h"
 #include "acts/actswindows.h"
+#include "acts/optionswindow.h"
 #include "libs/doform.h"
 #include "libs/getdate.h"
 #include "libs/icons.h"
@@ -13,10 +14,15 @@
 #include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
 #include "shell/gkmenucommands.h"
+#include "shell/info/infowindows.h"
+#include "shell/info/shippedfiles.h"
+#include "shell/productinfo.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "songs/frmfiltersongs.h"
 #include "store/shellexec.h"
+
+#include <QDir>
 
 #include <memory>
 
@@ -24,7 +30,7 @@ int main(int argc, char** argv)
 {
     gw::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Gigwright"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
+    QCoreApplication::setApplicationVersion(gw::programVersion());
     gw::installCrashHandlers();
     gw::setDialogs(std::make_unique<gw::QtDialogs>());
     QGuiApplication::setWindowIcon(gw::icon(QStringLiteral("report")));
@@ -39,6 +45,10 @@ int main(int argc, char** argv)
     gw::registerFindSetWindow();
     gw::registerSetListWindow();
     gw::registerSongFilterWindow();
+    gw::registerOptionsWindow();
+    gw::registerInfoWindows();
+    // The manual and the release notes go into the working folder when they are not there yet.
+    gw::installshippedfiles(QDir::currentPath());
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
