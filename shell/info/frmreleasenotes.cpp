@@ -45,8 +45,11 @@ frmreleasenotes::frmreleasenotes(QWidget* parent) : frmgkbase(parent)
     QFile notes(file);
     if (!file.isEmpty() && notes.open(QIODevice::ReadOnly))
         edtnotes->setPlainText(QString::fromUtf8(notes.readAll()));
-    else
+    else {
+        // One sentence, wrapped to the box so that all of it shows.
+        edtnotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edtnotes->setPlainText(releasenotesmissingtext(QDir::currentPath()));
+    }
 
     Cmdok1 = new cmdok;
     Cmdok1->setObjectName(QStringLiteral("Cmdok1"));

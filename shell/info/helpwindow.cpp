@@ -1,8 +1,10 @@
 #include "shell/info/helpwindow.h"
 
 #include "libs/uifont.h"
+#include "shell/info/lblhotlink.h"
 #include "store/shellexec.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -84,6 +86,7 @@ helpwindow::helpwindow(const QString& contents, QWidget* owner)
     layout->addWidget(splitter);
 
     applyuifont(this);
+    inklinks();
     readcontents();
     m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth() + 8);
 
@@ -100,6 +103,23 @@ helpwindow::helpwindow(const QString& contents, QWidget* owner)
         resize(size().boundedTo(available.size() * 9 / 10));
         move(available.center() - rect().center());
     }
+}
+
+void helpwindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        inklinks();
+}
+
+void helpwindow::inklinks()
+{
+    const QColor link = readablelink(palette(), QPalette::Base);
+    QPalette p = m_browser->palette();
+    if (p.color(QPalette::Link) == link)
+        return;
+    p.setColor(QPalette::Link, link);
+    m_browser->setPalette(p);
 }
 
 void helpwindow::readcontents()

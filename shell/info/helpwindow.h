@@ -32,8 +32,13 @@ public:
     // The entries of the contents list: caption and page.
     QList<QPair<QString, QUrl>> entries() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void readcontents();
+    // Links in the pages in a colour that reads on the page's background.
+    void inklinks();
     void follow(const QUrl& link);
     void selectentry(const QUrl& page);
 

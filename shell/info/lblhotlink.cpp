@@ -56,20 +56,14 @@ void lblhotlink::changeEvent(QEvent* event)
         paintlink();
 }
 
-namespace {
-
-// The palette's link colour, made light enough to read when the theme gives a dark window and
-// leaves the link at its default dark blue.
-QColor readablelink(const QPalette& palette)
+QColor readablelink(const QPalette& palette, QPalette::ColorRole background)
 {
     QColor link = palette.color(QPalette::Link);
-    const QColor window = palette.color(QPalette::Window);
-    if (window.lightness() < 128 && link.lightness() < 150)
+    const QColor behind = palette.color(background);
+    if (behind.lightness() < 128 && link.lightness() < 150)
         link = QColor(0x7a, 0xb4, 0xff);
     return link;
 }
-
-} // namespace
 
 // The link colour of the current palette (it differs between light and dark themes), underlined.
 void lblhotlink::paintlink()

@@ -7,6 +7,10 @@
 
 namespace gw {
 
+// The palette's link colour, made light enough to read when the theme gives a dark background
+// and leaves the link at its default dark blue.
+QColor readablelink(const QPalette& palette, QPalette::ColorRole background = QPalette::Window);
+
 class lblhotlink : public lblgkbase {
     Q_OBJECT
 public:

@@ -300,3 +300,18 @@ TEST(ShippedManual, HasEveryChapterAndNoBrokenLinkOrPicture)
     }
     EXPECT_GE(pictures, 5) << "the manual shows the windows it explains";
 }
+
+TEST_F(HelpTest, LinksStayReadableOnADarkPage)
+{
+    writeManual(work.file("help"));
+    helpwindow viewer(work.file("help/index.html"));
+    QPalette dark = viewer.palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::Link, QColor(0, 0, 255));
+    viewer.setPalette(dark);
+    EXPECT_GT(viewer.browser()->palette().color(QPalette::Link).lightness(), 150);
+    QPalette light = dark;
+    light.setColor(QPalette::Base, Qt::white);
+    viewer.setPalette(light);
+    EXPECT_EQ(viewer.browser()->palette().color(QPalette::Link), QColor(0, 0, 255)) << "the theme's own on a light page";
+}

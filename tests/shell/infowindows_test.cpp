@@ -223,6 +223,7 @@ TEST(ReleaseNotes, ShowTheWholeFileUnchangedReadOnlyInAFixedPitchFont)
     QString expected = QString::fromUtf8(notes);
     EXPECT_EQ(window.edtnotes->toPlainText(), expected.replace("\r\n", "\n"));
     EXPECT_TRUE(window.edtnotes->isReadOnly());
+    EXPECT_EQ(window.edtnotes->lineWrapMode(), QPlainTextEdit::NoWrap) << "the notes keep their lines";
     EXPECT_TRUE(QFontInfo(window.edtnotes->font()).fixedPitch()) << window.edtnotes->font().family();
     EXPECT_EQ(accessibleName(window.edtnotes), "Release Notes");
     EXPECT_EQ(window.Cmdok1->text(), "&OK");
@@ -237,6 +238,8 @@ TEST(ReleaseNotes, AMissingFileIsSaidInOneSentence)
     EXPECT_EQ(window.edtnotes->toPlainText(),
               "There are no release notes to show: the file release_notes.txt is missing from " + work.path() + ".");
     EXPECT_EQ(window.edtnotes->toPlainText(), releasenotesmissingtext(work.path()));
+    // Wrapped, so that the whole sentence shows in the box.
+    EXPECT_EQ(window.edtnotes->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 TEST(Splash, ShowsLogoVersionRightsAndLegalNoticeWithoutControls)
