@@ -114,12 +114,18 @@ void helpwindow::changeEvent(QEvent* event)
 
 void helpwindow::inklinks()
 {
+    // Pages take their link colour when they are read, so the colour goes into the style sheet
+    // every page is read with, and a page already shown is read again.
     const QColor link = readablelink(palette(), QPalette::Base);
-    QPalette p = m_browser->palette();
-    if (p.color(QPalette::Link) == link)
+    const QString sheet = QStringLiteral("a { color: %1; }").arg(link.name());
+    if (m_browser->document()->defaultStyleSheet() == sheet)
         return;
+    m_browser->document()->setDefaultStyleSheet(sheet);
+    QPalette p = m_browser->palette();
     p.setColor(QPalette::Link, link);
     m_browser->setPalette(p);
+    if (!m_browser->source().isEmpty())
+        m_browser->reload();
 }
 
 void helpwindow::readcontents()

@@ -25,7 +25,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace gw;
@@ -301,17 +303,44 @@ TEST(ShippedManual, HasEveryChapterAndNoBrokenLinkOrPicture)
     EXPECT_GE(pictures, 5) << "the manual shows the windows it explains";
 }
 
+namespace {
+
+// The colour the first link of the shown page is drawn in.
+QColor linkColour(const QTextBrowser* browser)
+{
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                return it.fragment().charFormat().foreground().color();
+    return {};
+}
+
+} // namespace
+
 TEST_F(HelpTest, LinksStayReadableOnADarkPage)
 {
     writeManual(work.file("help"));
-    helpwindow viewer(work.file("help/index.html"));
-    QPalette dark = viewer.palette();
+    QPalette dark = QApplication::palette();
     dark.setColor(QPalette::Base, QColor(30, 30, 32));
     dark.setColor(QPalette::Link, QColor(0, 0, 255));
-    viewer.setPalette(dark);
-    EXPECT_GT(viewer.browser()->palette().color(QPalette::Link).lightness(), 150);
     QPalette light = dark;
     light.setColor(QPalette::Base, Qt::white);
+    {
+        // Made on a dark desktop.
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(dark);
+        helpwindow viewer(work.file("help/index.html"));
+        viewer.showcontents();
+        const QColor onDark = linkColour(viewer.browser());
+        QApplication::setPalette(before);
+        ASSERT_TRUE(onDark.isValid());
+        EXPECT_GT(onDark.lightness(), 150) << onDark.name();
+    }
+    // The desktop's theme changed while the viewer is open: the page shown is drawn again.
+    helpwindow viewer(work.file("help/index.html"));
     viewer.setPalette(light);
-    EXPECT_EQ(viewer.browser()->palette().color(QPalette::Link), QColor(0, 0, 255)) << "the theme's own on a light page";
+    viewer.showcontents();
+    EXPECT_EQ(linkColour(viewer.browser()), QColor(0, 0, 255)) << "the theme's own on a light page";
+    viewer.setPalette(dark);
+    EXPECT_GT(linkColour(viewer.browser()).lightness(), 150);
 }
