@@ -32,13 +32,16 @@ QString asfilename(const QString& stored)
     return base.isEmpty() ? QString() : base + layoutSuffix();
 }
 
-lblgkbase* caption(const char* text, QWidget* buddy)
+// A drop-down list and its label, the label made first so that it is drawn before its list.
+cbogkbase* labelled(const char* text, const QString& name, lblgkbase** label)
 {
-    auto* label = new lblgkbase;
-    label->setText(QString::fromLatin1(text));
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(label->text());
-    return label;
+    *label = new lblgkbase;
+    (*label)->setText(QString::fromLatin1(text));
+    auto* list = new cbogkbase;
+    list->setObjectName(name);
+    (*label)->setBuddy(list);
+    list->setAccessibleName((*label)->text());
+    return list;
 }
 
 void filllayouts(cbogkbase* list, const QStringList& files, const QString& stored)
@@ -104,15 +107,9 @@ frmoptions::frmoptions(QWidget* parent) : frmgkbase(parent)
     m_storedSetForm = gl.gcsetlistform;
     m_storedSongForm = gl.gcsongform;
 
-    cboSongDisplay = new cbogkbase;
-    cboSongDisplay->setObjectName(QStringLiteral("cboSongDisplay"));
-    lblSongDisplay = caption(kSongDisplayLabel, cboSongDisplay);
-    cboSetForm = new cbogkbase;
-    cboSetForm->setObjectName(QStringLiteral("cboSetForm"));
-    lblSetForm = caption(kSetFormLabel, cboSetForm);
-    cboSongForm = new cbogkbase;
-    cboSongForm->setObjectName(QStringLiteral("cboSongForm"));
-    lblSongForm = caption(kSongFormLabel, cboSongForm);
+    cboSongDisplay = labelled(kSongDisplayLabel, QStringLiteral("cboSongDisplay"), &lblSongDisplay);
+    cboSetForm = labelled(kSetFormLabel, QStringLiteral("cboSetForm"), &lblSetForm);
+    cboSongForm = labelled(kSongFormLabel, QStringLiteral("cboSongForm"), &lblSongForm);
 
     // The reports folder is listed once for both lists.
     const QStringList files = layoutfiles(gl.reptpath);

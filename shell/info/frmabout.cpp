@@ -24,7 +24,7 @@ lblgkbase* line(const QString& name, const QString& text)
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : frmgkbase(parent)
+frmAbout::frmAbout(QWidget* parent, int currentYear) : frmgkbase(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QString::fromLatin1(kAboutCaption));
@@ -38,7 +38,7 @@ frmAbout::frmAbout(QWidget* parent) : frmgkbase(parent)
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     lblappname->setFont(big);
-    lblrights = line(QStringLiteral("lblrights"), rightsline());
+    lblrights = line(QStringLiteral("lblrights"), currentYear > 0 ? rightsline(currentYear) : rightsline());
     lblmaker = line(QStringLiteral("lblmaker"), QStringLiteral("Made by ") + makername());
     lblwebsite = new lblhotlink(makeraddress());
     lblwebsite->setObjectName(QStringLiteral("lblhotlink"));

@@ -13,7 +13,8 @@ class lblhotlink;
 class frmAbout : public frmgkbase {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget* parent = nullptr);
+    // currentYear: the year the rights line runs to; 0 for today's.
+    explicit frmAbout(QWidget* parent = nullptr, int currentYear = 0);
 
     lblgkbase* lblappname = nullptr;
     lblgkbase* lblrights = nullptr;

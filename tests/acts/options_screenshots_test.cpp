@@ -53,5 +53,19 @@ TEST(OptionsScreenshots, TheDialogInLightAndDarkAtPixelRatiosOneAndTwo)
         gwtest::expectNothingClipped(options);
         gwtest::shoot(options, QStringLiteral("options-smallest-") + look, 1);
         options.reject();
+
+        // A song list layout that is not in the reports folder says so in its list.
+        g().gcsongform = "RPTOURSONGS";
+        frmoptions missing;
+        gwtest::showActive(missing);
+        EXPECT_EQ(missing.cboSongForm->currentIndex(), -1);
+        EXPECT_TRUE(missing.cboSongForm->isEnabled());
+        EXPECT_TRUE(missing.lblSongForm->isEnabled());
+        EXPECT_EQ(missing.lblSongForm->palette().color(QPalette::WindowText), missing.lblSetForm->palette().color(QPalette::WindowText));
+        gwtest::settle();
+        gwtest::expectNothingClipped(missing);
+        gwtest::shoot(missing, QStringLiteral("options-missing-layout-") + look, 1);
+        missing.reject();
+        g().gcsongform = "RPTSONGSLIST";
     }
 }

@@ -149,6 +149,25 @@ TEST(About, ShowsNameRightsMakerLinkVersionAndIconCreditAndOkCloses)
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
+TEST(About, TheRightsLineNamesTheFirstYearAloneAndLaterTheRangeToTheCurrentYear)
+{
+    struct Case {
+        int year;
+        const char* line;
+    };
+    const Case cases[] = {
+        {2026, "Copyright \u00a9 2026 the Gigwright developers"},
+        {2027, "Copyright \u00a9 2026\u20132027 the Gigwright developers"},
+        {2035, "Copyright \u00a9 2026\u20132035 the Gigwright developers"},
+        {2024, "Copyright \u00a9 2026 the Gigwright developers"},  // a clock set back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        frmAbout about(nullptr, c.year);
+        EXPECT_EQ(about.lblrights->text(), QString::fromUtf8(c.line));
+    }
+}
+
 TEST(About, TheVersionLineIsEmptyWhenThereIsNoVersion)
 {
     ScopedVersion version("");
