@@ -208,6 +208,7 @@ TEST_F(OptionsTest, OkWritesTheChosenLayoutsToTheGlobalsAndTheSettingsFile)
     EXPECT_TRUE(ini.contains("\r\nSONGDISPLAY=A\r\n")) << ini;
     EXPECT_EQ(ini.count("[GIGWRIGHT]"), 1);
     EXPECT_EQ(ini.count("SETLISTFORM="), 1);
+    EXPECT_TRUE(dialogs->shown().empty()) << "OK asks nothing";
     // Opened again, the dialog shows what was stored.
     frmoptions again;
     EXPECT_EQ(again.cboSetForm->currentText(), "rptSetlistLarge.gwr");
@@ -236,6 +237,7 @@ TEST_F(OptionsTest, CancelAndEscWriteNothingEvenAfterTheUserChangedTheChoices)
         EXPECT_EQ(g().gcsongform, "RPTSONGSLIST");
         EXPECT_FALSE(g().glrefreshsongs);
     }
+    EXPECT_TRUE(dialogs->shown().empty()) << "Cancel asks nothing";
 }
 
 TEST_F(OptionsTest, AnEmptyReportsFolderLeavesBothListsEmptyAndOkKeepsTheStoredNames)
