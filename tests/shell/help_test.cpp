@@ -344,3 +344,21 @@ TEST_F(HelpTest, LinksStayReadableOnADarkPage)
     viewer.setPalette(dark);
     EXPECT_GT(linkColour(viewer.browser()).lightness(), 150);
 }
+
+TEST_F(HelpTest, TheShippedManualOpensAndItsLayoutFormatPageIsShownAsText)
+{
+    ASSERT_TRUE(installshippedfiles(work.path()));
+    QWidget window;
+    gwtest::showActive(window);
+    runthehelp();
+    helpwindow* viewer = openhelpwindow();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_GE(viewer->entries().size(), 9);
+    EXPECT_TRUE(viewer->browser()->toPlainText().startsWith("Gigwright Help")) << viewer->browser()->toPlainText();
+    // The format reference is written in Markdown: the viewer shows it formatted, not as marks.
+    emit viewer->browser()->anchorClicked(QUrl("layout-format.md"));
+    const QString text = viewer->browser()->toPlainText();
+    EXPECT_TRUE(text.startsWith("Report layouts")) << text.left(80);
+    EXPECT_FALSE(text.contains("## ")) << "headings are drawn, not shown as marks";
+    EXPECT_TRUE(dialogs->shown().empty());
+}
