@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -361,4 +362,16 @@ TEST_F(HelpTest, TheShippedManualOpensAndItsLayoutFormatPageIsShownAsText)
     EXPECT_TRUE(text.startsWith("Report layouts")) << text.left(80);
     EXPECT_FALSE(text.contains("## ")) << "headings are drawn, not shown as marks";
     EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST(ShippedFiles, AreEveryFileOfTheManualInTheSourceAndTheReleaseNotes)
+{
+    QStringList expected{"release_notes.txt", "help/layout-format.md"};
+    const QDir source(gwtest::sourceDir() + "/resources/help");
+    ASSERT_TRUE(source.exists());
+    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        expected << "help/" + source.relativeFilePath(it.next());
+    expected.sort();
+    EXPECT_EQ(shippedfilenames(), expected);
 }
