@@ -53,6 +53,14 @@ TEST(InfoScreenshots, HelpAboutSplashAndReleaseNotesInLightAndDarkAtPixelRatiosO
         shootBoth(*help, QStringLiteral("help-contents-") + look);
         help->lstcontents()->setCurrentRow(2);
         shootBoth(*help, QStringLiteral("help-setlists-") + look);
+        // Every chapter once, for a reader of the manual to look over.
+        if (!dark) {
+            for (int row = 1; row < help->lstcontents()->count(); ++row) {
+                help->lstcontents()->setCurrentRow(row);
+                gwtest::settle();
+                gwtest::shoot(*help, QStringLiteral("help-chapter%1").arg(row, 2, 10, QLatin1Char('0')), 1);
+            }
+        }
         delete help;
 
         frmAbout about;
