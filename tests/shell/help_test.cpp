@@ -190,22 +190,23 @@ TEST_F(HelpTest, F1InAnyWindowOpensTheHelpAndUnderAModalWindowTheViewerTakesInpu
 
     QDialog modal(&main);
     modal.setModal(true);
-    helpwindow* underModal = nullptr;
-    bool blocked = true;
+    QWidget* owner = nullptr;
+    bool shown = false;
     QTimer::singleShot(0, [&] {
         QApplication::setActiveWindow(&modal);
         modal.setFocus();
         QTest::keyClick(&modal, Qt::Key_F1);
-        underModal = openhelpwindow();
-        // The viewer belongs to the modal window, so the modal window does not block it.
-        if (underModal)
-            blocked = QGuiApplication::modalWindow() && underModal->windowHandle()
-                      && underModal->windowHandle()->transientParent() != modal.windowHandle();
+        // Owned by the modal window, the viewer is not blocked by it (a window's own children
+        // take input while it is modal).
+        if (helpwindow* viewer = openhelpwindow()) {
+            owner = viewer->parentWidget();
+            shown = viewer->isVisible();
+        }
         modal.accept();
     });
     modal.exec();
-    ASSERT_NE(underModal, nullptr);
-    EXPECT_FALSE(blocked);
+    EXPECT_EQ(owner, &modal);
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(dialogs->shown().empty());
     setMainWindow(nullptr);
     clearMenuRoutines();
