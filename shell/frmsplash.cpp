@@ -1,10 +1,13 @@
 #include "shell/frmsplash.h"
 
+#include "shell/logo.h"
+#include "shell/productinfo.h"
+
 #include <QApplication>
-#include <QDate>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -12,7 +15,6 @@
 namespace gw {
 
 namespace {
-constexpr int kFirstReleaseYear = 2026;
 
 bool isModalBox(const QObject* object, const QWidget* splash)
 {
@@ -21,41 +23,73 @@ bool isModalBox(const QObject* object, const QWidget* splash)
     const auto* widget = static_cast<const QWidget*>(object);
     return widget->isWindow() && widget->isModal();
 }
+
+QLabel* line(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
 } // namespace
+
+QString splashlegalnotice()
+{
+    return QStringLiteral("Warning: this program is protected by copyright law.\n"
+                          "Unauthorised reproduction or redistribution of this program,\n"
+                          "or any part of it, may be prosecuted.");
+}
 
 frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    setAccessibleName(QStringLiteral("Gigwright is starting"));
     setAutoFillBackground(true);
+    // The splash keeps its own colours whatever the desktop's theme: the logo is drawn for them.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x20, 0x22, 0x2a));
     pal.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
     setPalette(pal);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 24);
-    auto* logo = new QLabel(QStringLiteral("Gigwright"), this);
-    QFont logoFont = logo->font();
-    logoFont.setPointSize(36);
-    logoFont.setBold(true);
-    logo->setFont(logoFont);
-    layout->addWidget(logo);
+    auto* logo = new imglogo(this);
+    logo->setObjectName(QStringLiteral("imglogo"));
+    logo->setFixedSize(128, 128);
 
-    const QString version = QCoreApplication::applicationVersion();
-    layout->addWidget(new QLabel(version.isEmpty() ? QString() : QStringLiteral("Version ") + version, this));
-    const int year = QDate::currentDate().year();
-    const QString years = year > kFirstReleaseYear ? QStringLiteral("%1-%2").arg(kFirstReleaseYear).arg(year)
-                                                   : QString::number(kFirstReleaseYear);
-    layout->addWidget(new QLabel(QStringLiteral("Copyright \u00a9 %1 the Gigwright developers").arg(years), this));
-    layout->addSpacing(12);
-    auto* legal = new QLabel(QStringLiteral("Warning: this program is protected by copyright law.\n"
-                                            "Unauthorised reproduction or redistribution of this program,\n"
-                                            "or any part of it, may be prosecuted."),
-                             this);
+    auto* name = line(QStringLiteral("lblname"), QStringLiteral("Gigwright"), this);
+    QFont nameFont = name->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 2.6);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    auto* tagline = line(QStringLiteral("lbltagline"), QStringLiteral("Set lists and song library for performing musicians"), this);
+    auto* version = line(QStringLiteral("lblversion"), versionline(QCoreApplication::applicationVersion()), this);
+    auto* rights = line(QStringLiteral("lblrights"), rightsline(), this);
+    auto* legal = line(QStringLiteral("lbllegal"), splashlegalnotice(), this);
     QFont small = legal->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     legal->setFont(small);
+    pal.setColor(QPalette::WindowText, QColor(0xb8, 0xbc, 0xc8));
+    legal->setPalette(pal);
+    tagline->setPalette(pal);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(name);
+    text->addWidget(tagline);
+    text->addSpacing(10);
+    text->addWidget(version);
+    text->addWidget(rights);
+    text->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(24);
+    top->addWidget(logo, 0, Qt::AlignTop);
+    top->addLayout(text, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 28, 32, 22);
+    layout->addLayout(top);
+    layout->addSpacing(16);
     layout->addWidget(legal);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,11 +1,16 @@
 #pragma once
-// The splash window: borderless, shown while the program starts. It stays on top of the other
+// The splash window: borderless, shown while the program starts: the logo, the program's name,
+// "Version " and the version the program was built as (the application version; the line is empty
+// when there is none), the rights line and a short legal notice. It stays on top of the other
 // windows, so while a modal box (a message, a file dialog, a wait) is up it steps aside: it hides
 // when the box shows and comes back when the last box has gone, should start-up go on.
 
 #include <QWidget>
 
 namespace gw {
+
+// The three-line notice under the splash's rights line.
+QString splashlegalnotice();
 
 class frmSplash : public QWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 
 #include "shell/application.h"
 #include "acts/actswindows.h"
+#include "acts/optionswindow.h"
 #include "libs/doform.h"
 #include "libs/getdate.h"
 #include "libs/icons.h"
@@ -14,6 +15,9 @@
 #include "shell/crashhandler.h"
 #include "shell/gkmenucommands.h"
 #include "shell/makedbbackup.h"
+#include "shell/info/infowindows.h"
+#include "shell/info/shippedfiles.h"
+#include "shell/productinfo.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
 #include "songs/frmfiltersongs.h"
@@ -21,13 +25,15 @@
 #include "songs/wmplayer.h"
 #include "store/shellexec.h"
 
+#include <QDir>
+
 #include <memory>
 
 int main(int argc, char** argv)
 {
     gw::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Gigwright"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
+    QCoreApplication::setApplicationVersion(gw::programVersion());
     gw::installCrashHandlers();
     gw::setDialogs(std::make_unique<gw::QtDialogs>());
     QGuiApplication::setWindowIcon(gw::icon(QStringLiteral("report")));
@@ -45,6 +51,10 @@ int main(int argc, char** argv)
     gw::registerBackupRoutine();
     gw::registerSongDetailsWindow();
     gw::registerMediaPlayerWindow();
+    gw::registerOptionsWindow();
+    gw::registerInfoWindows();
+    // The manual and the release notes go into the working folder when they are not there yet.
+    gw::installshippedfiles(QDir::currentPath());
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

@@ -7,9 +7,11 @@
 #include "shell/errorhandler.h"
 #include "shell/frmsplash.h"
 #include "shell/gkmenu.h"
+#include "shell/helpfile.h"
 #include "shell/inimgr.h"
 #include "shell/inistuff.h"
 #include "shell/mainwindow.h"
+#include "shell/productinfo.h"
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
 #include "store/database.h"
@@ -155,7 +157,7 @@ bool Startup::start(const QString& firstWindow)
     auto& gl = g();
     const QString windowName = firstWindow.trimmed().isEmpty() ? kDefaultWindow : firstWindow.trimmed();
 
-    gl.gcappname = QString::fromLatin1(kAppName);
+    gl.gcappname = QStringLiteral("Gigwright Version ") + programVersion();
     if (!workingFolderWritable())
         return false;
     m_main = new MainWindow;
@@ -179,7 +181,7 @@ bool Startup::start(const QString& firstWindow)
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_main, [] { runShutdownHook(); });
     installTerminationSignals();
     // Help is on only when its file is there.
-    gl.helpfile = findInWorkingFolder(QStringLiteral("gigwright.chm"));
+    gl.helpfile = findhelpfile();
 
     gl.gcsec = QStringLiteral("gigwright");
     gl.glrefreshsongs = false;

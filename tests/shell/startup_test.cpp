@@ -143,7 +143,9 @@ TEST(Startup, KeepsUserSettingsAndConfigOnLaterStarts)
     gwtest::writeAll(work.file("GIGWRIGHT.INI"), "; my notes\r\nDATAPATH=" + work.file("MyData").toLatin1()
                                                      + "\r\nSETLISTFORM=bigtitles\r\n");
     gwtest::writeAll(work.file("config.fpw"), "MINE");
-    gwtest::writeAll(work.file("Gigwright.CHM"), "help");
+    // The manual, in a folder and under a name whose case differs from the program's.
+    QDir(work.path()).mkdir("Help");
+    gwtest::writeAll(work.file("Help/Index.HTML"), "<html></html>");
     Startup startup;
     startup.setSplashHold({});
     startup.start();
@@ -156,7 +158,7 @@ TEST(Startup, KeepsUserSettingsAndConfigOnLaterStarts)
     EXPECT_FALSE(QFileInfo(work.file("Data")).exists());
     EXPECT_TRUE(QFileInfo(work.file("MyData/gigwright.db")).isFile());
     EXPECT_EQ(gwtest::readAll(work.file("config.fpw")), "MINE");
-    EXPECT_EQ(g().helpfile, work.file("Gigwright.CHM"));
+    EXPECT_EQ(g().helpfile, work.file("Help/Index.HTML"));
 }
 
 TEST(Startup, ScreenposRestoreClampsOrMaximises)
