@@ -12,6 +12,7 @@
 #include "setlists/findsetwindows.h"
 #include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
+#include "shell/frmdbcmaint.h"
 #include "shell/gkmenucommands.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     gw::registerFindSetWindow();
     gw::registerSetListWindow();
     gw::registerSongFilterWindow();
+    // Database File Maintenance, and the structure check after an installation.
+    gw::registerMaintenance();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
