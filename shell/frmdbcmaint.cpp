@@ -14,6 +14,8 @@
 #include "store/metabuild.h"
 #include "store/schema.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -119,6 +121,9 @@ void runmaint()
 {
     g().plNoClear = true;
     closeallforms();
+    // Closed windows are deleted later, from the event loop; their workspaces must let go of the
+    // data folder before the maintenance asks for it alone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {
         frmdbcmaint form(databasePath(), kProcedureFile, mainWindow());
         form.exec();

@@ -12,6 +12,8 @@
 #include "shell/startup.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/uselock.h"
+#include "store/workspace.h"
 #include "libs/widgettest.h"
 #include "support/screenshots.h"
 #include "support/workfolder.h"
@@ -19,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -318,9 +321,11 @@ TEST(Runmaint, ClosesEveryWindowShowsTheDialogAndReopensOneSetListWindow)
     ScopedScriptedDialogs dialogs;
     clearWindowRegistry();
     int made = 0;
+    // Each window uses the data folder through a workspace of its own, as a set list window does.
     registerWindow("frmsetlist", [&](QWidget* parent, const QVariantList&) -> QWidget* {
         auto* w = new QWidget(parent);
         w->setObjectName(QStringLiteral("setlist%1").arg(++made));
+        new Workspace(w->objectName(), w);
         return w;
     });
     MainWindow frame;
@@ -330,17 +335,29 @@ TEST(Runmaint, ClosesEveryWindowShowsTheDialogAndReopensOneSetListWindow)
     frame.openSubWindow("frmsetlist");
     ASSERT_EQ(frame.mdiArea()->subWindowList().size(), 2);
     bool noClearDuring = false;
+    bool aloneDuring = false;
     int windowsDuring = -1;
     whenModal("gw::frmdbcmaint", [&](QWidget* w) {
         noClearDuring = g().plNoClear;
         windowsDuring = frame.mdiArea()->subWindowList().size();
+        ExclusiveUse alone(currentUseLock(), useLockPath());
+        aloneDuring = alone.granted();
         static_cast<frmdbcmaint*>(w)->button("cmdClose")->click();
     });
     registerMaintenance();
-    ASSERT_TRUE(runmenuroutine("runmaint", "Database File Maintenance"));
+    // From the menu, that is from within the event loop.
+    bool ran = false;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        ran = runmenuroutine("runmaint", "Database File Maintenance");
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(ran);
     QCoreApplication::processEvents();
     EXPECT_TRUE(noClearDuring);
     EXPECT_EQ(windowsDuring, 0);
+    EXPECT_TRUE(aloneDuring);  // the closed windows' workspaces have let go of the data folder
     EXPECT_FALSE(g().plNoClear);
     ASSERT_EQ(frame.mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(frame.mdiArea()->subWindowList().first()->widget()->objectName(), "setlist3");
