@@ -54,6 +54,9 @@ TEST(IndexRebuild, AutomaticModeMakesEveryMissingTagAndDropsTagsOfNobody)
     exec("DROP INDEX songtitle");
     exec("DROP INDEX tblsetsongs_fksetid");
     exec("CREATE INDEX stray ON tblAct (rpt_nme)");
+    exec("DROP TRIGGER tblsongs_delete");
+    exec("DROP TRIGGER tblact_delete");
+    exec("CREATE TRIGGER tblact_delete AFTER DELETE ON tblAct BEGIN SELECT 1; END");
     ScopedScriptedDialogs dialogs;
     dbcmaint maint(databasePath(), kProcs);
     maint.tnMode = 2;
@@ -302,4 +305,17 @@ TEST(IndexRebuild, AMissingStoredProcedureFileIsSaidOnTheStatusLine)
     EXPECT_TRUE(maint.rebuildindexes());
     EXPECT_TRUE(dialogs->notices().contains("Warning! No Procedure File Found!"));
     EXPECT_EQ(liveTriggers().size(), 3);  // the delete rules stay as they were
+}
+
+TEST(IndexRebuild, ATableThatHasGoneIsMadeAgainEmptyWithItsTags)
+{
+    MaintFolder folder;
+    exec("DROP TABLE tblAttach");
+    ScopedScriptedDialogs dialogs;
+    dbcmaint maint(databasePath(), kProcs);
+    maint.tnMode = 2;
+    ASSERT_TRUE(maint.rebuildindexes());
+    EXPECT_TRUE(tableExists("tblAttach"));
+    EXPECT_EQ(liveIndexes("tblAttach"), QStringList({"fksongid"}));
+    EXPECT_EQ(liveTriggers().size(), 3);
 }

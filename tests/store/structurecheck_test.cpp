@@ -378,3 +378,40 @@ TEST(StructureCheck, TheCopyTakenFirstHoldsTheDatabaseAsItWas)
     EXPECT_EQ(declaredType("tblAct", "act_nme"), "TEXT(20)");
     EXPECT_EQ(columnValues("tblAct", "act_nme").size(), 3);
 }
+
+TEST(StructureCheck, ADatabaseThatCannotBeOpenedIsSaidNotOpen)
+{
+    MaintFolder folder;
+    closeDatabase();
+    const QString elsewhere = folder.folder.file("Other");
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/gigwright.db"));  // a folder where the file should be
+    ScopedScriptedDialogs dialogs;
+    {
+        dbcmaint maint(elsewhere + "/gigwright.db", QStringLiteral("gengigwrightdb.krt"));
+        EXPECT_FALSE(maint.checktablestructures());
+    }
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    const MessageRequest m = dialogs->messages().front();
+    EXPECT_EQ(m.text, "The database GIGWRIGHT is not open.");
+    EXPECT_EQ(m.title, "Database Not Open");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(m.buttons, MsgButtons::Ok);
+    EXPECT_EQ(m.timeoutMs, 20000);
+}
+
+TEST(StructureCheck, WithoutADatabaseNameTheUserPicksTheFile)
+{
+    MaintFolder folder;
+    ScopedScriptedDialogs dialogs;
+    dialogs->answerFile(folder.dbPath());
+    dbcmaint maint(QString(), QStringLiteral("gengigwrightdb.krt"));
+    ASSERT_EQ(dialogs->fileDialogs().size(), 1u);
+    const FileRequest request = dialogs->fileDialogs().front();
+    EXPECT_EQ(request.title, "What's The Database Container Name?");
+    EXPECT_EQ(request.caption, "OK");
+    EXPECT_EQ(request.label, "DBC Name");
+    EXPECT_EQ(maint.dbcname, "gigwright");
+    EXPECT_EQ(maint.datapath, QDir::cleanPath(g().datapath) + "/");
+    EXPECT_EQ(maint.storedprocfile, "gengigwrightdb.krt");
+    EXPECT_EQ(maint.cOldDefa, QDir::currentPath());
+}
