@@ -68,19 +68,32 @@ QStringList indexNames()
     return names;
 }
 
-// Acts on the modal window of the given class once it is shown (polls until it is).
-void whenModal(const char* className, std::function<void(QWidget*)> act, int tries = 200)
-{
-    QTimer::singleShot(10, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->inherits(className)) {
-            act(w);
-            return;
-        }
-        if (tries > 0)
-            whenModal(className, act, tries - 1);
-    });
-}
+// Acts on the modal window of the given class once it is shown (polls until it is). The polling
+// ends with the guard, so a window that never came cannot be acted on by a later test.
+class WhenModal : public QObject {
+public:
+    WhenModal(const char* className, std::function<void(QWidget*)> act)
+        : m_className(className), m_act(std::move(act))
+    {
+        poll(200);
+    }
+
+private:
+    void poll(int tries)
+    {
+        QTimer::singleShot(10, this, [this, tries] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && w->inherits(m_className)) {
+                m_act(w);
+                return;
+            }
+            if (tries > 0)
+                poll(tries - 1);
+        });
+    }
+    const char* m_className;
+    std::function<void(QWidget*)> m_act;
+};
 
 QString accessibleName(QWidget* w)
 {
@@ -131,7 +144,7 @@ TEST(Maintenance, RebuildIndexesShowsTheChooserAndReportsSuccess)
     frmdbcmaint form(databasePath(), "gengigwrightdb.krt");
     bool chooserSeen = false;
     bool buttonDisabled = false;
-    whenModal("gw::frmreindex", [&](QWidget* w) {
+    WhenModal chooser("gw::frmreindex", [&](QWidget* w) {
         chooserSeen = true;
         buttonDisabled = !form.button("cmdRebuild")->isEnabled();
         static_cast<frmreindex*>(w)->button("cmdOK")->click();
@@ -157,7 +170,7 @@ TEST(Maintenance, CancelInTheChooserShowsNoSuccessAndRebuildsNothing)
     ASSERT_TRUE(exec("DROP INDEX songtitle"));
     ScopedScriptedDialogs dialogs;
     frmdbcmaint form(databasePath(), "gengigwrightdb.krt");
-    whenModal("gw::frmreindex", [](QWidget* w) { static_cast<frmreindex*>(w)->button("cmdCancel")->click(); });
+    WhenModal chooser("gw::frmreindex", [](QWidget* w) { static_cast<frmreindex*>(w)->button("cmdCancel")->click(); });
     form.button("cmdRebuild")->click();
     EXPECT_TRUE(dialogs->messages().empty());
     EXPECT_FALSE(indexNames().contains("songtitle"));
@@ -337,7 +350,7 @@ TEST(Runmaint, ClosesEveryWindowShowsTheDialogAndReopensOneSetListWindow)
     bool noClearDuring = false;
     bool aloneDuring = false;
     int windowsDuring = -1;
-    whenModal("gw::frmdbcmaint", [&](QWidget* w) {
+    WhenModal dialog("gw::frmdbcmaint", [&](QWidget* w) {
         noClearDuring = g().plNoClear;
         windowsDuring = frame.mdiArea()->subWindowList().size();
         ExclusiveUse alone(currentUseLock(), useLockPath());
