@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -98,6 +99,42 @@ inline QStringList rowDump(const QStringList& skipTables = {"optimizlog"})
         }
     }
     return lines;
+}
+
+// Every stored value, keyed "table#rowid.column", as text (NULL as "NULL"): what must still be
+// there after a change of structure, whatever the type the value is stored with now.
+inline QMap<QString, QString> storedValues(const QStringList& skipTables = {"optimizlog"})
+{
+    QMap<QString, QString> values;
+    for (const QString& table : strings("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+        if (skipTables.contains(table, Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q = exec(QStringLiteral("SELECT rowid AS gw_rowid, * FROM %1").arg(gw::quoteIdentifier(table)));
+        while (q.next()) {
+            const QSqlRecord record = q.record();
+            for (int i = 1; i < record.count(); ++i)
+                values.insert(QStringLiteral("%1#%2.%3").arg(table, q.value(0).toString(), record.fieldName(i).toLower()),
+                              q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        }
+    }
+    return values;
+}
+
+// The values of `before` that `after` does not hold (renamed columns given as old -> new).
+inline QStringList lostValues(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
+                              const QMap<QString, QString>& renamed = {})
+{
+    QStringList lost;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QString key = it.key();
+        for (auto r = renamed.cbegin(); r != renamed.cend(); ++r) {
+            if (key.endsWith('.' + r.key()))
+                key = key.left(key.size() - r.key().size()) + r.value();
+        }
+        if (!after.contains(key) || after.value(key) != it.value())
+            lost << it.key() + '=' + it.value();
+    }
+    return lost;
 }
 
 // The values of one column, by record number.

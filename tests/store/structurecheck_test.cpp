@@ -204,6 +204,7 @@ TEST_P(StructureCheckCase, ReachesTheReferenceStructureKeepingEveryValue)
     folder.reopen();
     c.damage(folder);
     const QStringList rowsBefore = rowDump();
+    const QMap<QString, QString> valuesBefore = storedValues();
     ScopedScriptedDialogs dialogs;
     {
         dbcmaint maint(dbFile(), QStringLiteral("gengigwrightdb.krt"));
@@ -223,6 +224,7 @@ TEST_P(StructureCheckCase, ReachesTheReferenceStructureKeepingEveryValue)
     expected.sort();
     EXPECT_EQ(structureDump(), expected);
     EXPECT_EQ(rowDump().size(), rowsBefore.size());
+    EXPECT_EQ(lostValues(valuesBefore, storedValues()), QStringList());
     c.afterwards();
     EXPECT_EQ(strings("PRAGMA integrity_check"), QStringList({"ok"}));
     EXPECT_TRUE(QFile::exists(folder.data(kPrecheckCopy)));
@@ -295,12 +297,14 @@ TEST(StructureCheck, AFieldNameCutToTenCharactersGetsItsFullNameBackWithItsData)
                           "report_lay TEXT(100) DEFAULT '')");
     exec("CREATE INDEX report_lay ON tblAct (report_lay)");
     exec("INSERT INTO tblAct (act_pk, act_nme, report_lay) VALUES (1, 'Act', 'rptSetlistLarge')");
+    const QMap<QString, QString> before = storedValues();
     ScopedScriptedDialogs dialogs;
     {
         dbcmaint maint(dbFile(), QStringLiteral("gengigwrightdb.krt"));
         ASSERT_TRUE(maint.checktablestructures());
     }
     EXPECT_EQ(columnValues("tblAct", "report_layout_name"), QStringList({"rptSetlistLarge"}));
+    EXPECT_EQ(lostValues(before, storedValues(), {{"report_lay", "report_layout_name"}}), QStringList());
     EXPECT_EQ(declaredType("tblAct", "report_lay"), QString());
     EXPECT_FALSE(strings("SELECT name FROM sqlite_master WHERE type = 'index'").contains("report_lay"));
     EXPECT_TRUE(folder.readData(kMaintLog).contains("tblAct.report_layout_name: renamed from report_lay"));
