@@ -282,6 +282,16 @@ bool dbcmaint::rebuildstoredprocs()
     return ok;
 }
 
+bool dbcmaint::istag(const QString& tcTagName, const QString& tcTable)
+{
+    if (tcTable.trimmed().isEmpty()) {
+        messagebox(QStringLiteral("No table parameter was passed & no table is currently selected."),
+                   QStringLiteral("No Table Specified"), MsgIcon::Exclamation, MsgButtons::Ok, 1, 3000);
+        return false;
+    }
+    return databaseOpen() && liveIndexes(tcTable.trimmed()).contains(tcTagName.trimmed(), Qt::CaseInsensitive);
+}
+
 bool dbcmaint::checkFields(const QList<TableMeta>& tables, bool* cancelled)
 {
     *cancelled = false;

@@ -73,6 +73,8 @@ public:
     bool checktriggers(const QString& tcTableName);
     void addfieldcomments();
     bool rebuildstoredprocs();
+    // True when the table has an index tag of that name. Without a table it says so and is false.
+    bool istag(const QString& tcTagName, const QString& tcTable = {});
 
     // The structure the data folder's files describe: TableMetaData, with the record numbers
     // this release gives its tables where an older file names none. False with the reason.

@@ -319,3 +319,22 @@ TEST(IndexRebuild, ATableThatHasGoneIsMadeAgainEmptyWithItsTags)
     EXPECT_EQ(liveIndexes("tblAttach"), QStringList({"fksongid"}));
     EXPECT_EQ(liveTriggers().size(), 3);
 }
+
+TEST(IndexRebuild, IstagTellsWhetherATableHasATag)
+{
+    MaintFolder folder;
+    ScopedScriptedDialogs dialogs;
+    dbcmaint maint(databasePath(), kProcs);
+    EXPECT_TRUE(maint.istag("songtitle", "tblSongs"));
+    EXPECT_TRUE(maint.istag("SONGTITLE", "TBLSONGS"));
+    EXPECT_FALSE(maint.istag("songtitle", "tblAct"));
+    EXPECT_FALSE(maint.istag("nosuchtag", "tblSongs"));
+    EXPECT_TRUE(dialogs->messages().empty());
+    EXPECT_FALSE(maint.istag("songtitle"));
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    const MessageRequest m = dialogs->messages().front();
+    EXPECT_EQ(m.text, "No table parameter was passed & no table is currently selected.");
+    EXPECT_EQ(m.title, "No Table Specified");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(m.timeoutMs, 3000);
+}
