@@ -22,7 +22,7 @@ const QString kExclusiveWarning = QStringLiteral(
     "Ask all other users to exit the application\n"
     "and then click OK.");
 
-void expectExclusiveWarning(const MessageRequest m)
+void expectExclusiveWarning(const MessageRequest& m)
 {
     EXPECT_EQ(m.text, kExclusiveWarning);
     EXPECT_EQ(m.title, "Problem Opening Table");
