@@ -137,8 +137,9 @@ void registerMaintenance()
 {
     registerMenuRoutine(QStringLiteral("runmaint"), runmaint);
     setStructureCheck([](const QString& database, const QString& procedureFile) {
-        // The expected structure has to lie beside the data before it can be compared.
-        installMetadataFiles(QFileInfo(database).absolutePath());
+        // An installation brings its release's structure: the data folder's copy of it is
+        // brought up to date before the database is compared with it.
+        installShippedMetadata(QFileInfo(database).absolutePath());
         dbcmaint maint(database, procedureFile);
         maint.checktablestructures();
     });

@@ -403,6 +403,29 @@ bool dbcmaint::checktablestructures()
     return true;
 }
 
+bool installShippedMetadata(const QString& folder)
+{
+    bool ok = true;
+    for (const char* name : {kTableMetaDataFile, kIndexMetaDataFile, kStoredProcFile}) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        const QByteArray shipped = shippedText(QString::fromLatin1(name)).toUtf8();
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == shipped)
+            continue;
+        current.close();
+        // Written beside and renamed over, so that a failure leaves the old file whole.
+        QFile part(path + QStringLiteral(".part"));
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || part.write(shipped) != shipped.size() || !part.flush()) {
+            ok = false;
+            continue;
+        }
+        part.close();
+        QFile::remove(path);
+        ok = QFile::rename(part.fileName(), path) && ok;
+    }
+    return ok;
+}
+
 QString optimizlogTime(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));

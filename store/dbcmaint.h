@@ -108,6 +108,11 @@ private:
     bool m_checking = false;
 };
 
+// After an installation: the data folder's metadata files (TableMetaData, IndexMetaData, the
+// stored-procedure file) made equal to the ones this release ships, so that the structure check
+// compares with this release's structure. False when a file could not be written.
+bool installShippedMetadata(const QString& folder);
+
 // The date and time text optimizlog keeps (YYYY-MM-DDTHH:MM:SS).
 QString optimizlogTime(const QDateTime& when);
 

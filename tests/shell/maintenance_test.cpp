@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -395,6 +396,16 @@ TEST(Maintenance, AfterAnInstallationStartUpBringsAnOlderDataFolderToTodaysStruc
                          "rpt_nme TEXT(100) DEFAULT '')"));
         ASSERT_TRUE(exec("INSERT INTO tblAct (act_pk, act_nme) VALUES (3, 'The Old Band')"));
         closeDatabase();
+        // Its metadata as that release installed it: no record numbers, a narrower name.
+        QString meta = QString::fromUtf8(gwtest::readAll(g().datapath + "/TableMetaData"));
+        meta.remove(QRegularExpression("^tbl\\w+\\s*\\|\\s*recno[^\\n]*\\n", QRegularExpression::MultilineOption));
+        const QRegularExpressionMatch width =
+            QRegularExpression("tblAct\\s*\\|\\s*act_nme\\s*\\|\\s*text\\s*\\|\\s*(50)").match(meta);
+        ASSERT_TRUE(width.hasMatch());
+        meta.replace(width.capturedStart(1), 2, "20");
+        ASSERT_FALSE(meta.contains("| recno"));
+        ASSERT_TRUE(meta.contains("| 20 "));
+        gwtest::writeAll(g().datapath + "/TableMetaData", meta.toUtf8());
     }
     gwtest::writeAll(work.file("INSTALL.TXT"), "x");
     registerMaintenance();
@@ -411,6 +422,7 @@ TEST(Maintenance, AfterAnInstallationStartUpBringsAnOlderDataFolderToTodaysStruc
         startup.normalEnd();
     }
     EXPECT_FALSE(QFile::exists(work.file("INSTALL.TXT")));
+    EXPECT_EQ(QString::fromUtf8(gwtest::readAll(work.file("Data/TableMetaData"))), shippedText("TableMetaData"));
     EXPECT_TRUE(QFile::exists(work.file("Data/gigwright-precheck.db")));
     clearMenuRoutines();
     setStructureCheck({});
