@@ -13,6 +13,7 @@
 #include "setlists/findsetwindows.h"
 #include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
+#include "shell/frmdbcmaint.h"
 #include "shell/gkmenucommands.h"
 #include "shell/makedbbackup.h"
 #include "shell/info/infowindows.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     gw::registerInfoWindows();
     // The manual and the release notes go into the working folder when they are not there yet.
     gw::installshippedfiles(QDir::currentPath());
+    // Database File Maintenance, and the structure check after an installation.
+    gw::registerMaintenance();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
