@@ -1,5 +1,7 @@
 #include "reports/sendmod.h"
 
+#include "shell/gkmenucommands.h"
+
 #include "core/globals.h"
 
 #include <QCoreApplication>
@@ -26,18 +28,8 @@ QStringList sendmodArguments(const SendmodRequest& request)
 
 QString sendmodProgram()
 {
-    const QString folder = g().progpath.isEmpty() ? QDir::currentPath() : g().progpath;
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("sendmod.exe");
-#else
-    const QString name = QStringLiteral("sendmod");
-#endif
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& info : entries)
-        if (info.fileName().compare(name, Qt::CaseInsensitive) == 0)
-            return info.absoluteFilePath();
-    return {};
+    // Where every separate program is found: the working folder's copy, else the installed one.
+    return findtool(QStringLiteral("sendmod"));
 }
 
 bool runSendmod(const QString& program, const SendmodRequest& request, QString* error)
@@ -45,7 +37,8 @@ bool runSendmod(const QString& program, const SendmodRequest& request, QString* 
     QProcess process;
     process.setProgram(program);
     process.setArguments(sendmodArguments(request));
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    // The e-mail program keeps its settings and address book in the working folder.
+    process.setWorkingDirectory(g().progpath.isEmpty() ? QDir::currentPath() : g().progpath);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted()) {

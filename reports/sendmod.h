@@ -1,5 +1,6 @@
 #pragma once
-// Starting the e-mail program sendmod, which lives in the working folder. What passes to it is
+// Starting the e-mail program sendmod (a copy in the working folder wins over the one installed
+// beside the program). What passes to it is
 // described in docs/sendmod.md: every value is its own command-line argument, and no command
 // shell ever sees them.
 
@@ -23,8 +24,8 @@ struct SendmodRequest {
 // The command-line arguments for a request.
 QStringList sendmodArguments(const SendmodRequest& request);
 
-// The e-mail program in the working folder (the program folder), whatever the case of its name;
-// "" when it is not there.
+// The e-mail program in the working folder (the program folder), whatever the case of its name,
+// or else the one installed beside this program; "" when there is none.
 QString sendmodProgram();
 
 // Runs the e-mail program and waits until it ends, keeping the program's windows painted but

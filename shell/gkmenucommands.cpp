@@ -152,7 +152,12 @@ QString findIn(const QString& folder, const QString& file)
 
 QString companionFolder()
 {
-    return companionFolderOverridden() ? companionFolderOverride() : QCoreApplication::applicationDirPath();
+    if (companionFolderOverridden())
+        return companionFolderOverride();
+    // Set (even empty) by the test runner, so that windows under test never start a real program.
+    if (qEnvironmentVariableIsSet("GW_COMPANION_FOLDER"))
+        return qEnvironmentVariable("GW_COMPANION_FOLDER");
+    return QCoreApplication::applicationDirPath();
 }
 
 void setCompanionFolder(const QString& folder)

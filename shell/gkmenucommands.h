@@ -40,7 +40,8 @@ QString toolFileName(const QString& name);
 // The separate program in the program folder, whatever the case of its name, or else the one in
 // the folder of the running executable (where they are built and installed); "" when missing.
 QString findtool(const QString& name);
-// The folder of the running executable; tests may point it elsewhere (a null string goes back).
+// The folder of the running executable, or GW_COMPANION_FOLDER when that is set (the test runner
+// sets it empty); tests may point it elsewhere (a null string goes back).
 QString companionFolder();
 void setCompanionFolder(const QString& folder);
 

@@ -13,6 +13,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The separate programs built beside the tests are never started by a window under test; a
+    // test that wants one puts it in place itself.
+    if (!qEnvironmentVariableIsSet("GW_COMPANION_FOLDER"))
+        qputenv("GW_COMPANION_FOLDER", "");
     QApplication app(argc, argv);
     gw::setDialogs(std::make_unique<gw::ScriptedDialogs>());
     // An error path that would end the program fails the test instead of killing the runner.
