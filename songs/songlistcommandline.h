@@ -1,0 +1,14 @@
+#pragma once
+// The song list from the command line, for scripts and big libraries:
+//   gigwright --export-csv FILE   writes the working folder's song library to FILE
+//   gigwright --import-csv FILE   adds every song of FILE to it (all rows or none)
+// No window is made and no display is needed. Progress goes to standard error; the exit status
+// is 0 when done and 1 after a message on any error.
+
+namespace gw {
+
+// Runs a song list switch when the arguments start with one; -1 when they do not (the program
+// then starts as usual).
+int songListCommandLine(int argc, char** argv);
+
+} // namespace gw
