@@ -51,15 +51,20 @@ public:
     }
 };
 
-// A line at most every quarter second, and the last one.
+// A line at most every interval (milliseconds), and the last one.
 class ProgressLines {
 public:
-    ProgressLines(const QString& what, qint64 total) : m_what(what), m_total(total) { m_clock.start(); }
+    ProgressLines(const QString& what, qint64 total, int interval = 250)
+        : m_what(what), m_total(total), m_interval(interval)
+    {
+        m_clock.start();
+    }
     bool operator()(qint64 done)
     {
-        if (done < m_total && m_clock.elapsed() < m_next)
+        const bool last = m_total > 0 && done >= m_total;
+        if (!last && m_clock.elapsed() < m_next)
             return true;
-        m_next = m_clock.elapsed() + 250;
+        m_next = m_clock.elapsed() + m_interval;
         say(m_total > 0 ? QStringLiteral("%1: %2 of %3 songs").arg(m_what).arg(done).arg(m_total)
                         : QStringLiteral("%1: %2 songs").arg(m_what).arg(done));
         return true;
@@ -68,6 +73,7 @@ public:
 private:
     QString m_what;
     qint64 m_total;
+    int m_interval;
     QElapsedTimer m_clock;
     qint64 m_next = 0;
 };
@@ -112,7 +118,8 @@ int importFrom(const QString& path)
         say(QStringLiteral("gigwright: ") + read.message);
         return 1;
     }
-    ProgressLines storing(QStringLiteral("Storing"), staging.count());
+    // Every chunk of the insert is told: a script sees the one write transaction advance.
+    ProgressLines storing(QStringLiteral("Storing"), staging.count(), 0);
     const SongListStoreOutcome stored = storeStagedSongs(staging, [&](qint64 done) { return storing(done); });
     if (!stored.ok) {
         say(QStringLiteral("gigwright: ")
