@@ -41,7 +41,7 @@ frmimportpreview::frmimportpreview(std::vector<SongListRow> rows, const QString&
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const int ch = m_grid->fontMetrics().averageCharWidth();
-    const int widths[13] = {8, 28, 20, 9, 7, 14, 14, 30, 8, 20, 9, 16, 16};
+    const int widths[13] = {8, 28, 20, 11, 7, 14, 14, 30, 8, 20, 9, 16, 16};
     for (int c = 0; c < 13; ++c)
         m_grid->setColumnWidth(c, widths[c] * ch + 12);
     m_grid->setAccessibleName(QStringLiteral("Songs to import"));
