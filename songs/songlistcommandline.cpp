@@ -78,7 +78,9 @@ private:
     qint64 m_next = 0;
 };
 
-bool openWorkingFolderData()
+} // namespace
+
+bool openWorkingFolderWithoutWindows()
 {
     setOini(std::make_unique<IniMgr>(QStringLiteral("GIGWRIGHT.ini")));
     g().pcsec = QStringLiteral("GIGWRIGHT");
@@ -95,6 +97,8 @@ bool openWorkingFolderData()
     }
     return true;
 }
+
+namespace {
 
 int exportTo(const QString& path)
 {
@@ -150,7 +154,7 @@ int songListCommandLine(int argc, char** argv)
     }
     const QString path = QFileInfo(args.at(2)).absoluteFilePath();
     std::unique_ptr<Dialogs> previous = setDialogs(std::make_unique<StandardErrorDialogs>());
-    const int code = openWorkingFolderData() ? (exporting ? exportTo(path) : importFrom(path)) : 1;
+    const int code = openWorkingFolderWithoutWindows() ? (exporting ? exportTo(path) : importFrom(path)) : 1;
     closeDatabase();
     setOini(nullptr);
     setDialogs(std::move(previous));

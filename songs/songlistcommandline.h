@@ -11,4 +11,9 @@ namespace gw {
 // then starts as usual).
 int songListCommandLine(int argc, char** argv);
 
+// What both switches do first, for tools that work on the current folder's data without a
+// window: the settings read (and a first start's defaults and folders made), the database opened
+// with its structure. False after a line on standard error saying why.
+bool openWorkingFolderWithoutWindows();
+
 } // namespace gw
