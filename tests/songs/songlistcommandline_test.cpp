@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 using namespace songstest;
 
@@ -188,6 +189,61 @@ TEST_F(SongListCommandLine, AProcessKilledDuringABigImportLeavesTheSongTableAsBe
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
     EXPECT_EQ(count(&integrity), 100025);
     EXPECT_EQ(integrity, "ok");
+}
+
+} // namespace
+
+namespace {
+
+// The demo library, filled as scripts/run --demo fills it, in a folder of its own.
+TEST(DemoLibrary, IsFilledThroughTheImportAndTheEngine)
+{
+    if (QStandardPaths::findExecutable("sox").isEmpty())
+        GTEST_SKIP() << "sox is not installed (scripts/deps installs it)";
+    QTemporaryDir dir;
+    QProcess fill;
+    fill.setWorkingDirectory(dir.path());
+    fill.start(gwtest::sourceDir() + "/scripts/demo-fill", {gwtest::binDir(), gwtest::sourceDir() + "/songs/demo"});
+    ASSERT_TRUE(fill.waitForFinished(120000));
+    ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(".demo-filled")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo_check");
+        db.setDatabaseName(dir.filePath("Data/gigwright.db"));
+        ASSERT_TRUE(db.open());
+        auto one = [&](const QString& sql) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+            return q.value(0).toLongLong();
+        };
+        EXPECT_EQ(one("SELECT COUNT(*) FROM tblAct"), 2);
+        EXPECT_GE(one("SELECT COUNT(*) FROM tblSongs WHERE place_flg = 0"), 55);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM tblSongs WHERE place_flg = 0 AND act_fk = 0"), 0);
+        EXPECT_GE(one("SELECT COUNT(*) FROM tblSongs WHERE place_flg = 1"), 2);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM tblSongs WHERE pagebr_flg = 1"), 1);
+        EXPECT_GE(one("SELECT COUNT(*) FROM tblSongs WHERE lyrics_txt <> ''"), 5);
+        EXPECT_GE(one("SELECT COUNT(*) FROM tblSongs WHERE tab_txt <> ''"), 3);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM tblSetlists"), 12);
+        // Every set list holds its cues and the set break.
+        EXPECT_EQ(one("SELECT COUNT(DISTINCT e.fksetid) FROM tblSetSongs e JOIN tblSongs s ON s.pksongid = e.fksongid "
+                      "WHERE s.pagebr_flg = 1"),
+                  12);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM tblSetSongs e LEFT JOIN tblSongs s ON s.pksongid = e.fksongid "
+                      "WHERE s.pksongid IS NULL"),
+                  0);
+        EXPECT_GE(one("SELECT COUNT(*) FROM tblAttach"), 3);
+        QSqlQuery files(db);
+        ASSERT_TRUE(files.exec("SELECT attach_txt FROM tblAttach"));
+        while (files.next())
+            EXPECT_GT(QFileInfo(files.value(0).toString()).size(), 1000) << files.value(0).toString().toStdString();
+    }
+    QSqlDatabase::removeDatabase("demo_check");
+    // A second run leaves the filled library as it is.
+    QProcess again;
+    again.setWorkingDirectory(dir.path());
+    again.start(gwtest::sourceDir() + "/scripts/demo-fill", {gwtest::binDir(), gwtest::sourceDir() + "/songs/demo"});
+    ASSERT_TRUE(again.waitForFinished(60000));
+    EXPECT_EQ(again.exitCode(), 0);
 }
 
 } // namespace

@@ -15,6 +15,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTableView>
 
 using namespace gw;
@@ -271,18 +275,25 @@ TEST_F(SongListRoutines, TheTemplateHasTheThirteenColumnsAndIsNeverReplaced)
     ASSERT_TRUE(installSongListTemplate(folder.path()));
     const QByteArray made = gwtest::readAll(path);
     EXPECT_TRUE(made.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));  // a compound file, as workbooks are
-    // The headers are in the workbook's strings, in the file's column order.
     const QStringList headers = songListTemplateHeaders();
     ASSERT_EQ(headers.size(), 13);
     EXPECT_EQ(headers.first(), "Song ID");
     EXPECT_EQ(headers.at(7), "Notes");
     EXPECT_EQ(headers.last(), "Lead Vocals");
-    qsizetype at = 0;
-    for (const QString& h : headers) {
-        const qsizetype found = made.indexOf(h.toLatin1(), at);
-        EXPECT_GT(found, 0) << h.toStdString();
-        at = found;
-    }
+    // An independent reader of workbooks finds one sheet headed by the thirteen columns in order.
+    QProcess reader;
+    reader.start("/usr/bin/python3", {gwtest::sourceDir() + "/tests/reports/xlsread.py", path});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject book = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    const QJsonArray sheets = book.value("sheets").toArray();
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonArray rows = sheets.at(0).toObject().value("cells").toArray();
+    ASSERT_EQ(rows.size(), 1);
+    QStringList read;
+    for (const QJsonValue& cell : rows.at(0).toArray())
+        read << cell.toArray().at(1).toString();
+    EXPECT_EQ(read, headers);
     // A user's own copy, whatever the case of its name, stays.
     QFile::remove(path);
     gwtest::writeAll(folder.file("SongsList.XLT"), "mine");
