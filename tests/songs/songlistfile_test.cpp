@@ -309,11 +309,16 @@ TEST_F(SongListFile, AnEmptyLibraryExportsAnEmptyFile)
 
 TEST_F(SongListFile, ACancelledExportLeavesTheOldFileAsItWas)
 {
-    for (int i = 0; i < 12000; ++i) {
+    SongListRow first = fullRow(0);
+    first.pksongid = 50000;
+    storeRow(first);
+    Transaction tx;
+    for (int i = 1; i < 12000; ++i) {
         SongListRow r = fullRow(i % 9);
         r.pksongid = i + 1;
         storeRow(r);
     }
+    ASSERT_TRUE(tx.commit());
     const QString path = write("keep.csv", "old contents");
     const SongListWriteOutcome out = writeSongListFile(path, [](qint64 done) { return done < 5000; });
     EXPECT_TRUE(out.cancelled);
