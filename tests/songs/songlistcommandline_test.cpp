@@ -247,3 +247,51 @@ TEST(DemoLibrary, IsFilledThroughTheImportAndTheEngine)
 }
 
 } // namespace
+
+namespace {
+
+// Starts the program offscreen in the folder and waits until the file appears (or the time is up).
+bool startUntil(const QString& folder, const QString& file, QProcess& p)
+{
+    p.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(program(), {});
+    if (!p.waitForStarted())
+        return false;
+    for (int i = 0; i < 300 && !QFile::exists(QDir(folder).filePath(file)); ++i)
+        p.waitForFinished(100);
+    return QFile::exists(QDir(folder).filePath(file));
+}
+
+void stop(QProcess& p)
+{
+    p.kill();
+    p.waitForFinished(10000);
+}
+
+TEST(SongListTemplateAtStartUp, IsPlacedInTheWorkingFolderWhenMissing)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    const bool placed = startUntil(dir.path(), "songslist.xlt", p);
+    stop(p);
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(gwtest::readAll(dir.filePath("songslist.xlt")).startsWith("\xD0\xCF\x11\xE0"));
+}
+
+TEST(SongListTemplateAtStartUp, NeverReplacesAUsersCopy)
+{
+    QTemporaryDir dir;
+    gwtest::writeAll(dir.filePath("SongsList.xlt"), "my own template");
+    QProcess p;
+    // The database is opened after the shipped files are placed.
+    const bool started = startUntil(dir.path(), "Data/gigwright.db", p);
+    stop(p);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(gwtest::readAll(dir.filePath("SongsList.xlt")), "my own template");
+    EXPECT_FALSE(QFile::exists(dir.filePath("songslist.xlt")));
+}
+
+} // namespace
