@@ -200,8 +200,9 @@ SongListRow fullRow(int i)
 // the program's own saves would have done.
 void storeRow(const SongListRow& r, int act = 0)
 {
-    if (column("SELECT COUNT(*) FROM tblSongs").value(0) == "0")
+    if (column("SELECT COUNT(*) FROM tblSongs").value(0) == "0") {
         ASSERT_GT(newids("tblsongs", 100000), 0);
+    }
     sql("INSERT INTO tblSongs (pksongid, songtitle, artist, songlength, keyof, style, tempo, notes, isactive, album, "
         "releaseyr, soloist, leadvox, act_fk, fave_flg, place_flg, pagebr_flg, lyrics_txt) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1, 'la la')",
