@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gw {
 
 QString importPreviewSummary(qint64 rows, const QString& path)
@@ -42,8 +44,9 @@ frmimportpreview::frmimportpreview(std::vector<SongListRow> rows, const QString&
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const int ch = m_grid->fontMetrics().averageCharWidth();
     const int widths[13] = {8, 28, 20, 11, 7, 14, 14, 30, 8, 20, 9, 16, 16};
+    // Room for a typical value, and never less than the field name above it.
     for (int c = 0; c < 13; ++c)
-        m_grid->setColumnWidth(c, widths[c] * ch + 12);
+        m_grid->setColumnWidth(c, std::max(widths[c] * ch + 12, m_grid->horizontalHeader()->sectionSizeHint(c)));
     m_grid->setAccessibleName(QStringLiteral("Songs to import"));
 
     m_summary = new QLabel(importPreviewSummary(count, path), this);

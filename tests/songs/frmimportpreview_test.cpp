@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace gw;
@@ -116,6 +117,8 @@ TEST_F(ImportPreview, PicturesInLightAndDarkAtPixelRatiosOneAndTwo)
     for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", gwtest::darkVariant(light)}}) {
         QApplication::setPalette(palette);
         window.grid()->selectRow(2);
+        window.grid()->scrollToTop();
+        window.grid()->horizontalScrollBar()->setValue(0);
         gwtest::settle();
         for (int ratio : {1, 2}) {
             gwtest::expectNothingClipped(window);
@@ -123,6 +126,9 @@ TEST_F(ImportPreview, PicturesInLightAndDarkAtPixelRatiosOneAndTwo)
         }
     }
     QApplication::setPalette(light);
+    // Every field name fits its column.
+    for (int c = 0; c < 13; ++c)
+        EXPECT_GE(window.grid()->columnWidth(c), window.grid()->horizontalHeader()->sectionSizeHint(c)) << c;
     // The titles fit their columns: nothing of a title in the first rows is cut.
     const int titleWidth = window.grid()->columnWidth(1);
     for (const SongListRow& r : bandRows())
