@@ -24,6 +24,9 @@
 #include "songs/frmfiltersongs.h"
 #include "songs/frmsongdetails.h"
 #include "songs/wmplayer.h"
+#include "songs/songlistcommandline.h"
+#include "songs/songlistroutines.h"
+#include "songs/songlisttemplate.h"
 #include "store/shellexec.h"
 
 #include <QDir>
@@ -32,6 +35,9 @@
 
 int main(int argc, char** argv)
 {
+    // gigwright --export-csv FILE / --import-csv FILE: the song list without any window.
+    if (const int code = gw::songListCommandLine(argc, argv); code >= 0)
+        return code;
     gw::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Gigwright"));
     QCoreApplication::setApplicationVersion(gw::programVersion());
@@ -58,10 +64,14 @@ int main(int argc, char** argv)
     gw::installshippedfiles(QDir::currentPath());
     // Database File Maintenance, and the structure check after an installation.
     gw::registerMaintenance();
+    gw::registerSongListRoutines();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
-    startup.setFoldersReady([] { gw::rpt::installDefaultLayouts(nullptr); });
+    startup.setFoldersReady([] {
+        gw::rpt::installDefaultLayouts(nullptr);
+        gw::installSongListTemplate();
+    });
     const int code = startup.run(args.size() > 1 ? args.at(1) : QString());
     gw::setDialogs(nullptr);
     return code;

@@ -115,6 +115,38 @@ std::deque<QueryDef>& catalogue()
                         "ORDER BY r.norder, r.pksetsonid"),
          QStringLiteral("the stored rows of one set list as its layout prints them: the set list, each running-order "
                         "entry whose song exists and that song, in running order; pb_id is numbered afterwards")},
+        // The song list import and export. The staging table is a temporary table of the connection:
+        // seq numbers its rows in file order.
+        {QStringLiteral("songlist_stage_drop"), QStringLiteral("DROP TABLE IF EXISTS tmpimport"),
+         QStringLiteral("removes the staging table of a song list import")},
+        {QStringLiteral("songlist_stage_create"),
+         QStringLiteral("CREATE TEMP TABLE tmpimport (seq INTEGER PRIMARY KEY, pksongid INTEGER, songtitle TEXT, "
+                        "artist TEXT, songlength TEXT, keyof TEXT, style TEXT, tempo TEXT, notes TEXT, "
+                        "isactive INTEGER, album TEXT, releaseyr TEXT, soloist TEXT, leadvox TEXT)"),
+         QStringLiteral("the empty staging table of a song list import")},
+        {QStringLiteral("songlist_stage_add"),
+         QStringLiteral("INSERT INTO tmpimport (seq, pksongid, songtitle, artist, songlength, keyof, style, tempo, "
+                        "notes, isactive, album, releaseyr, soloist, leadvox) "
+                        "VALUES (:seq, :pksongid, :songtitle, :artist, :songlength, :keyof, :style, :tempo, :notes, "
+                        ":isactive, :album, :releaseyr, :soloist, :leadvox)"),
+         QStringLiteral("one staged row of a song list import")},
+        {QStringLiteral("songlist_stage_rows"),
+         QStringLiteral("SELECT pksongid, songtitle, artist, songlength, keyof, style, tempo, notes, isactive, album, "
+                        "releaseyr, soloist, leadvox FROM tmpimport ORDER BY seq"),
+         QStringLiteral("the staged rows of a song list import, in file order, for the preview")},
+        {QStringLiteral("songlist_insert"),
+         QStringLiteral("INSERT INTO tblSongs (pksongid, songtitle, artist, songlength, keyof, style, tempo, notes, "
+                        "isactive, album, releaseyr, soloist, leadvox, act_fk, fave_flg, place_flg, pagebr_flg) "
+                        "SELECT :firstkey + seq - 1, songtitle, artist, songlength, keyof, style, tempo, notes, "
+                        "isactive, album, releaseyr, soloist, leadvox, 0, 0, 0, 0 "
+                        "FROM tmpimport WHERE seq >= :fromseq AND seq <= :toseq ORDER BY seq"),
+         QStringLiteral("stores a run of staged rows as new songs under consecutive new keys")},
+        {QStringLiteral("songlist_export"),
+         QStringLiteral("SELECT pksongid, songtitle, artist, songlength, keyof, style, tempo, notes, isactive, album, "
+                        "releaseyr, soloist, leadvox FROM tblSongs ORDER BY recno"),
+         QStringLiteral("every song in stored order, with the columns of the song list file")},
+        {QStringLiteral("songlist_count"), QStringLiteral("SELECT COUNT(*) FROM tblSongs"),
+         QStringLiteral("how many songs the library holds")},
     };
     return queries;
 }
