@@ -5,7 +5,6 @@
 #include "reportstest.h"
 
 #include "reports/layout.h"
-#include "reports/layoutimage.h"
 #include "reports/reportrenderer.h"
 #include "reports/xlswriter.h"
 
