@@ -348,3 +348,14 @@ TEST(Expressions, ChainsPastTheLengthLimitAndFaultsInsideThemAreNamed)
     EXPECT_EQ(got[3], "!'and' needs true or false, not a number @32");
     EXPECT_EQ(got[4], "32");
 }
+
+// The nesting the user guide states: 31 levels of parentheses or calls, not one more.
+TEST(Expressions, NestingStopsWhereTheGuideSays)
+{
+    auto parens = [](int n) { return QString(n, QLatin1Char('(')) + "'x'" + QString(n, QLatin1Char(')')); };
+    auto calls = [](int n) { return QString("trim(").repeated(n) + "'x'" + QString(n, QLatin1Char(')')); };
+    EXPECT_EQ(outcome(parens(31), 0), "x");
+    EXPECT_EQ(outcome(calls(31), 0), "x");
+    EXPECT_TRUE(outcome(parens(32), 0).startsWith("!the expression is nested too deeply"));
+    EXPECT_TRUE(outcome(calls(32), 0).startsWith("!the expression is nested too deeply"));
+}
