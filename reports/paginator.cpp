@@ -414,8 +414,8 @@ private:
         return it.value();
     }
 
-    // A character no installed font has prints as an empty box; the log says which and where,
-    // once per character and report.
+    // A character no installed font can print comes out as an empty box or not at all; the log
+    // says which and where, once per character and report.
     void warnAboutMissingGlyphs(const Element& e, const QFont& font, const QString& text) const
     {
         for (const char32_t c : missingCharacters(font, text)) {
@@ -428,7 +428,7 @@ private:
             const QString code = QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
             qCWarning(lcReports).noquote()
                 << m_layout.where(e.line)
-                       + QStringLiteral("no installed font has the character U+%1 of \"%2\" (font %3); it prints as a box")
+                       + QStringLiteral("no installed font can print the character U+%1 of \"%2\" (font %3); it prints as a box or not at all")
                              .arg(code, sample, font.family());
         }
     }

@@ -3,7 +3,13 @@
 #include "reports/layout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <optional>
@@ -132,11 +138,47 @@ void wrapParagraph(const QFont& font, const QFontMetricsF& fm, const QString& pa
     }
 }
 
+// Whether a character the font itself lacks prints through a fallback font: it must reach a
+// real glyph (not the empty box) with an outline. A font of colour bitmaps only, as emoji fonts
+// often are, has no outline, and a PDF shows nothing of it. Answers are kept per font and
+// character, since the same few characters come again and again.
+bool printableByFallback(const QFont& font, char32_t c)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = font.key() + QLatin1Char('|') + QString::number(uint(c));
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return it.value();
+    }
+    const char32_t chars[] = {c};
+    QTextLayout layout(QString::fromUcs4(chars, 1), font, referenceDevice());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    bool printable = false;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        for (const quint32 glyph : run.glyphIndexes())
+            if (glyph != 0 && !raw.pathForGlyph(glyph).isEmpty())
+                printable = true;
+    }
+    QMutexLocker lock(&mutex);
+    known.insert(key, printable);
+    return printable;
+}
+
 } // namespace
 
 QFont makeFont(const FontSpec& style)
 {
     QFont font(style.family);
+    // Characters the font lacks come from the system's fallback fonts, except emoji: the usual
+    // fallback for them has colour bitmaps only, which a PDF cannot hold (they would print as
+    // nothing), so a font that draws them in outlines comes first.
+    font.setFamilies({style.family, QStringLiteral("Symbola")});
     font.setPointSizeF(style.size);
     font.setBold(style.bold);
     font.setItalic(style.italic);
@@ -211,7 +253,7 @@ MeasuredText measureText(const QFont& font, const QString& text, double width, b
 QList<char32_t> missingCharacters(const QFont& font, const QString& text)
 {
     QList<char32_t> missing;
-    std::optional<QFontMetricsF> fm;
+    std::optional<QRawFont> primary;
     for (const char32_t c : text.toUcs4()) {
         if (c < 0x21 || c == 0x7F)
             continue;  // blanks and controls show nothing
@@ -227,9 +269,11 @@ QList<char32_t> missingCharacters(const QFont& font, const QString& text)
         }
         if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
             continue;  // variation selectors only choose between forms of the character before
-        if (!fm)
-            fm.emplace(font, referenceDevice());
-        if (!fm->inFontUcs4(c) && !missing.contains(c))
+        if (!primary)
+            primary.emplace(QRawFont::fromFont(font));
+        if (primary->supportsCharacter(c) || missing.contains(c))
+            continue;
+        if (!printableByFallback(font, c))
             missing.append(c);
     }
     return missing;

@@ -200,12 +200,34 @@ TEST(PdfText, ACharacterNoFontHasIsNamedInTheLog)
     ASSERT_EQ(report.pageCount(), 1);
     const QStringList warnings = log.warnings();
     ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();  // once per character, not per row
-    EXPECT_TRUE(warnings[0].contains(QStringLiteral("no installed font has the character U+0378 of \"") + title
-                                     + "\" (font DejaVu Sans); it prints as a box"))
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("no installed font can print the character U+0378 of \"") + title
+                                     + "\" (font DejaVu Sans); it prints as a box or not at all"))
         << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains("rptSetlist.gwr line ")) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[1].contains("U+10FFFD")) << warnings[1].toStdString();
 
     EXPECT_EQ(missingCharacters(makeFont(FontSpec()), QStringLiteral("Plain words, \t tabs\u00a0and\u200d joiners")),
               QList<char32_t>());
+}
+
+// Emoji print in outlines a PDF can hold; one that only a font of colour bitmaps has would print
+// as nothing, so the log names it.
+TEST(PdfText, EmojiPrintInOutlinesAndOnesThatCannotAreNamedInTheLog)
+{
+    gwtest::WorkFolder folder;
+    const QString party = QStringLiteral("Party Time ") + QString::fromUcs4(U"\U0001F389");
+    const QString melting = QStringLiteral("Heat Wave ") + QString::fromUcs4(U"\U0001FAE0");
+    LogCapture log;
+    QString error;
+    ASSERT_TRUE(shippedRenderer("rptSetlist").renderPdf(gwtest::setlistRows({party}), folder.file("party.pdf"), &error))
+        << error.toStdString();
+    EXPECT_TRUE(pdfFontNames(folder.file("party.pdf")).contains("Symbola"))
+        << pdfFontNames(folder.file("party.pdf")).join(", ").toStdString();
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join('\n').toStdString();
+
+    ASSERT_TRUE(shippedRenderer("rptSetlist").renderPdf(gwtest::setlistRows({melting}), folder.file("heat.pdf"), &error))
+        << error.toStdString();
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains("no installed font can print the character U+1FAE0 of \"" + melting + "\""))
+        << log.warnings()[0].toStdString();
 }
