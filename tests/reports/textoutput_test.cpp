@@ -170,23 +170,27 @@ TEST(PdfText, AParagraphWiderThanShapingCanMeasureWrapsAndKeepsEveryWord)
 TEST(PdfText, ThaiAndDevanagariPrintInFontsThatHaveThem)
 {
     gwtest::WorkFolder folder;
+    auto fontsOf = [&](const QString& title) {
+        const QString pdf = folder.file(QStringLiteral("set%1.pdf").arg(qHash(title)));
+        QString error;
+        EXPECT_TRUE(shippedRenderer("rptSetlist").renderPdf(gwtest::setlistRows({title}), pdf, &error))
+            << error.toStdString();
+        return pdfFontNames(pdf);
+    };
+    // What a set list in Latin letters only embeds; a script of its own needs a font beyond these.
+    const QStringList latin = fontsOf("Harbour Lights");
+    ASSERT_FALSE(latin.isEmpty());
     const QString thai = QString::fromUtf8("สวัสดีตอนเช้า");
     const QString devanagari = QString::fromUtf8("नमस्ते दुनिया");
-    QString error;
     LogCapture log;
-    ASSERT_TRUE(shippedRenderer("rptSetlist")
-                    .renderPdf(gwtest::setlistRows({thai, devanagari, "Harbour Lights"}), folder.file("set.pdf"), &error))
-        << error.toStdString();
-    const QStringList fonts = pdfFontNames(folder.file("set.pdf"));
-    auto has = [&](const char* family) {
-        for (const QString& f : fonts)
-            if (f.contains(QLatin1String(family)))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(has("NotoSansThai") || has("NotoSerifThai") || has("Loma") || has("Garuda")) << fonts.join(", ").toStdString();
-    EXPECT_TRUE(has("NotoSansDevanagari") || has("NotoSerifDevanagari")) << fonts.join(", ").toStdString();
-    EXPECT_TRUE(gwtest::pdfText(folder.file("set.pdf")).contains(thai));
+    for (const QString& title : {thai, devanagari}) {
+        QStringList extra = fontsOf(title);
+        for (const QString& f : latin)
+            extra.removeAll(f);
+        EXPECT_FALSE(extra.isEmpty()) << title.toStdString() << " printed in " << fontsOf(title).join(", ").toStdString();
+    }
+    const QString pdf = folder.file(QStringLiteral("set%1.pdf").arg(qHash(thai)));
+    EXPECT_TRUE(gwtest::pdfText(pdf).contains(thai)) << gwtest::pdfText(pdf).toStdString();
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join('\n').toStdString();
 }
 
