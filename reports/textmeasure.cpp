@@ -195,18 +195,22 @@ QFont makeFont(const FontSpec& style)
 MeasuredLine elideLine(const QFont& font, const QString& text, double width)
 {
     const QFontMetricsF fm(font, referenceDevice());
-    // Only the start of a long text can show; measuring all of it could overflow the advance.
+    // Only the start of a long text can show; measuring all of it at once could overflow the
+    // advance, so it is measured piece by piece up to where it is wide enough to be cut.
     const double pixelWidth = width * kScale;
     QString shown = text;
     if (text.size() > kPieceLength) {
-        qsizetype n = kPieceLength;
-        while (n < text.size() && fm.horizontalAdvance(text.left(n)) <= pixelWidth)
-            n *= 2;
-        if (n < text.size()) {
-            if (text.at(n - 1).isHighSurrogate())
-                --n;
-            shown = text.left(n) + QStringLiteral("\u2026");
+        double reached = 0;
+        qsizetype end = 0;
+        while (end < text.size() && reached <= pixelWidth) {
+            const qsizetype from = end;
+            end = qMin(text.size(), end + kPieceLength);
+            if (end < text.size() && text.at(end - 1).isHighSurrogate())
+                --end;
+            reached += fm.horizontalAdvance(text.mid(from, end - from));
         }
+        if (end < text.size())
+            shown = text.left(end) + QStringLiteral("\u2026");
     }
     MeasuredLine line;
     line.text = fm.elidedText(shown, Qt::ElideRight, pixelWidth);
