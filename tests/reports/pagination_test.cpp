@@ -4,6 +4,11 @@
 
 #include "reports/paginator.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace gw::rpt;
@@ -368,4 +373,32 @@ TEST(Groups, AFooterIsNeverLeftAloneAtTheTopOfAPage)
     EXPECT_EQ(last.last(), "end of a");
     ASSERT_GE(last.size(), 3) << last.join('|').toStdString();
     EXPECT_EQ(last[last.size() - 3], "long line 30");
+}
+
+// A layout whose expressions chain thousands of operators prints, even on a worker thread's
+// small stack.
+TEST(Pagination, LongOperatorChainsInALayoutPrintOnASmallStack)
+{
+    QStringList terms;
+    for (int i = 0; i < 1899; ++i)
+        terms << "true";
+    terms << "len(name) &gt; 0";
+    QStringList sums;
+    for (int i = 0; i < 1900; ++i)
+        sums << "1";
+    const Layout layout = gwtest::layoutFrom(smallPage(
+        "<detail height=\"5mm\"><text visible=\"" + terms.join(" &amp;&amp; ") + "\">name + ' ' + str("
+        + sums.join(" + ") + ")</text></detail>"));
+    RenderedReport report;
+    QString error;
+    bool done = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        RenderOptions options;
+        done = paginateReport(layout, textRows({"x", "y"}), options, &report, &error);
+    }));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(120000)));
+    ASSERT_TRUE(done) << error.toStdString();
+    EXPECT_EQ(report.pages.value(0).lines(), QStringList({"row1 1900", "row2 1900"}));
 }
