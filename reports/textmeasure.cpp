@@ -72,8 +72,7 @@ QString withoutTrailingSpace(QString s)
     return s;
 }
 
-// The lines of one text as breaking gives them, each with its text as laid out (trailing blanks
-// included) and where it starts.
+// The lines of one text as breaking gives them, each as laid out (trailing blanks included).
 QList<QString> breakIntoLines(const QFont& font, const QString& text, double pixelWidth)
 {
     QList<QString> lines;
@@ -124,17 +123,15 @@ void wrapParagraph(const QFont& font, const QFontMetricsF& fm, const QString& pa
         const QString piece = carried + para.mid(pos, end - pos);
         pos = end;
         QList<QString> lines = breakIntoLines(font, piece, pixelWidth);
+        if (lines.isEmpty())
+            lines.append(piece);  // never lose text, whatever the layout made of it
         carried.clear();
-        if (pos < para.size() && !lines.isEmpty())
+        if (pos < para.size())
             carried = lines.takeLast();
         for (const QString& l : std::as_const(lines)) {
             const QString text = withoutTrailingSpace(l);
             out->append({text, fm.horizontalAdvance(text) / kScale});
         }
-    }
-    if (!carried.isEmpty()) {
-        const QString text = withoutTrailingSpace(carried);
-        out->append({text, fm.horizontalAdvance(text) / kScale});
     }
 }
 
