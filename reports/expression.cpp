@@ -618,7 +618,7 @@ private:
     }
 
     // -1, 0, 1; fails for values that cannot be compared.
-    int compare(int n, Value a, Value b)
+    int compare(int pos, Value a, Value b)
     {
         using K = Value::Kind;
         if (a.isEmpty() && b.isEmpty())
@@ -637,7 +637,7 @@ private:
         if (b.kind() == K::Date && a.kind() == K::DateTime)
             b = Value::dateTime(QDateTime(b.asDate(), QTime(0, 0)));
         if (a.kind() != b.kind())
-            fail(n, QStringLiteral("cannot compare %1 with %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
+            fail(pos, QStringLiteral("cannot compare %1 with %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
         switch (a.kind()) {
         case K::Text: {
             const int c = withoutTrailingBlanks(a.asText()).compare(withoutTrailingBlanks(b.asText()));
@@ -665,17 +665,17 @@ private:
         return Value::date(date.addDays(qint64(std::floor(days))));
     }
 
-    // One operator of a chain applied to its two values; n is the operator's position.
-    Value binary(BinOp op, int n, Value a, Value b)
+    // One operator of a chain applied to its two values; pos is the operator's.
+    Value binary(BinOp op, int pos, Value a, Value b)
     {
         using K = Value::Kind;
         switch (op) {
-        case BinOp::Eq: return Value::flag(compare(n, a, b) == 0);
-        case BinOp::Ne: return Value::flag(compare(n, a, b) != 0);
-        case BinOp::Lt: return Value::flag(compare(n, a, b) < 0);
-        case BinOp::Le: return Value::flag(compare(n, a, b) <= 0);
-        case BinOp::Gt: return Value::flag(compare(n, a, b) > 0);
-        case BinOp::Ge: return Value::flag(compare(n, a, b) >= 0);
+        case BinOp::Eq: return Value::flag(compare(pos, a, b) == 0);
+        case BinOp::Ne: return Value::flag(compare(pos, a, b) != 0);
+        case BinOp::Lt: return Value::flag(compare(pos, a, b) < 0);
+        case BinOp::Le: return Value::flag(compare(pos, a, b) <= 0);
+        case BinOp::Gt: return Value::flag(compare(pos, a, b) > 0);
+        case BinOp::Ge: return Value::flag(compare(pos, a, b) >= 0);
         default: break;
         }
         if (a.isEmpty() && b.isEmpty())
@@ -694,9 +694,9 @@ private:
             if (a.kind() == K::Number && b.kind() == K::Date)
                 return shifted(b.asDate(), a.asNumber());
             if ((a.kind() == K::Text && b.kind() != K::Text) || (b.kind() == K::Text && a.kind() != K::Text))
-                fail(n, QStringLiteral("'+' cannot join text and %1; turn it into text with str()")
+                fail(pos, QStringLiteral("'+' cannot join text and %1; turn it into text with str()")
                             .arg(Value::kindName(a.kind() == K::Text ? b.kind() : a.kind())));
-            fail(n, QStringLiteral("'+' cannot add %1 and %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
+            fail(pos, QStringLiteral("'+' cannot add %1 and %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
         }
         if (op == BinOp::Sub) {
             if (a.kind() == K::Date && b.kind() == K::Date)
@@ -709,7 +709,7 @@ private:
         if (b.isEmpty())
             b = Value::number(0);
         if (a.kind() != K::Number || b.kind() != K::Number)
-            fail(n, QStringLiteral("'%1' needs numbers, not %2 and %3")
+            fail(pos, QStringLiteral("'%1' needs numbers, not %2 and %3")
                         .arg(opText(op), Value::kindName(a.kind()), Value::kindName(b.kind())));
         const double x = a.asNumber();
         const double y = b.asNumber();
