@@ -19,10 +19,12 @@ public:
     virtual QVariant value(int row, int column) const = 0;
 
     // Index of a column by name, any case; -1 when there is none.
-    int columnIndex(const QString& name) const;
+    virtual int columnIndex(const QString& name) const;
 };
 
-// A data set held in memory, built row by row.
+// A data set held in memory, built row by row. Columns are found through a hash. A row that
+// holds values in only a few of many columns keeps just those, so rows with differing columns
+// take room for what they hold, not for every column of the data set.
 class TableDataSet : public DataSet {
 public:
     TableDataSet() = default;
@@ -31,17 +33,29 @@ public:
     QStringList columns() const override { return m_columns; }
     int rowCount() const override { return int(m_rows.size()); }
     QVariant value(int row, int column) const override;
+    int columnIndex(const QString& name) const override;
 
     // Adds a column (empty in every existing row); returns its index, or the index of the column
     // of that name when it is already there.
     int addColumn(const QString& name);
     // Appends a row; missing trailing values are empty, extra ones are dropped.
     void addRow(const QList<QVariant>& values);
+    // Appends a row from (column, value) pairs, each column at most once; the others are empty.
+    void addSparseRow(const QList<QPair<int, QVariant>>& values);
     void setValue(int row, int column, const QVariant& value);
 
+    // The values the rows keep, empty ones included where a row is kept in full.
+    qsizetype storedValueCount() const;
+
 private:
+    struct Row {
+        QList<QVariant> dense;                // values of columns 0.., when kept in full
+        QList<QPair<int, QVariant>> sparse;   // otherwise (column, value), by column
+        bool isSparse = false;
+    };
     QStringList m_columns;
-    QList<QList<QVariant>> m_rows;
+    QHash<QString, int> m_index;  // case-folded name -> column
+    QList<Row> m_rows;
 };
 
 } // namespace gw::rpt

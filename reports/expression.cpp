@@ -91,7 +91,11 @@ struct ExprNode {
     int pos = 0;
     Value literal;
     QString name;     // column name as written, or function name
-    BinOp op = BinOp::Add;
+    // A chain of operators of one precedence (a + b - c, a and b and c) is one node with every
+    // operand in args: ops[i] and opPos[i] join args[i] and args[i + 1]. Evaluating a long chain
+    // then takes a loop, not a tree as deep as the chain.
+    std::vector<BinOp> ops;
+    std::vector<int> opPos;
     Fn fn = Fn::Iif;
     QString scope;    // totals: "" default, "report" or a group name
     std::vector<std::unique_ptr<ExprNode>> args;
@@ -282,27 +286,31 @@ private:
     {
         DepthGuard guard(*this, m_tok.pos);
         auto left = parseAnd();
+        if (!(isKeyword("or") || isOp("||")))
+            return left;
+        auto n = make(ExprNode::Type::Or, m_tok.pos);
+        n->args.push_back(std::move(left));
         while (isKeyword("or") || isOp("||")) {
-            auto n = make(ExprNode::Type::Or, m_tok.pos);
+            n->opPos.push_back(m_tok.pos);
             advance();
-            n->args.push_back(std::move(left));
             n->args.push_back(parseAnd());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<ExprNode> parseAnd()
     {
         auto left = parseNot();
+        if (!(isKeyword("and") || isOp("&&")))
+            return left;
+        auto n = make(ExprNode::Type::And, m_tok.pos);
+        n->args.push_back(std::move(left));
         while (isKeyword("and") || isOp("&&")) {
-            auto n = make(ExprNode::Type::And, m_tok.pos);
+            n->opPos.push_back(m_tok.pos);
             advance();
-            n->args.push_back(std::move(left));
             n->args.push_back(parseNot());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<ExprNode> parseNot()
@@ -326,7 +334,8 @@ private:
         for (const auto& [text, op] : ops) {
             if (isOp(text)) {
                 auto n = make(ExprNode::Type::Binary, m_tok.pos);
-                n->op = op;
+                n->ops.push_back(op);
+                n->opPos.push_back(m_tok.pos);
                 advance();
                 n->args.push_back(std::move(left));
                 n->args.push_back(parseAdditive());
@@ -344,29 +353,33 @@ private:
     std::unique_ptr<ExprNode> parseAdditive()
     {
         auto left = parseMultiplicative();
+        if (!(isOp("+") || isOp("-")))
+            return left;
+        auto n = make(ExprNode::Type::Binary, m_tok.pos);
+        n->args.push_back(std::move(left));
         while (isOp("+") || isOp("-")) {
-            auto n = make(ExprNode::Type::Binary, m_tok.pos);
-            n->op = isOp("+") ? BinOp::Add : BinOp::Sub;
+            n->ops.push_back(isOp("+") ? BinOp::Add : BinOp::Sub);
+            n->opPos.push_back(m_tok.pos);
             advance();
-            n->args.push_back(std::move(left));
             n->args.push_back(parseMultiplicative());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<ExprNode> parseMultiplicative()
     {
         auto left = parseUnary();
+        if (!(isOp("*") || isOp("/") || isOp("%")))
+            return left;
+        auto n = make(ExprNode::Type::Binary, m_tok.pos);
+        n->args.push_back(std::move(left));
         while (isOp("*") || isOp("/") || isOp("%")) {
-            auto n = make(ExprNode::Type::Binary, m_tok.pos);
-            n->op = isOp("*") ? BinOp::Mul : isOp("/") ? BinOp::Div : BinOp::Mod;
+            n->ops.push_back(isOp("*") ? BinOp::Mul : isOp("/") ? BinOp::Div : BinOp::Mod);
+            n->opPos.push_back(m_tok.pos);
             advance();
-            n->args.push_back(std::move(left));
             n->args.push_back(parseUnary());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<ExprNode> parseUnary()
@@ -538,26 +551,45 @@ public:
         case ExprNode::Type::Not:
             return Value::flag(!condition(*n.args[0], n, QStringLiteral("'not'")));
         case ExprNode::Type::And:
-            return Value::flag(condition(*n.args[0], n, QStringLiteral("'and'"))
-                               && condition(*n.args[1], n, QStringLiteral("'and'")));
+            // Left to right, stopping at the first false operand.
+            for (size_t i = 0; i < n.args.size(); ++i)
+                if (!condition(*n.args[i], operatorPos(n, i), QStringLiteral("'and'")))
+                    return Value::flag(false);
+            return Value::flag(true);
         case ExprNode::Type::Or:
-            return Value::flag(condition(*n.args[0], n, QStringLiteral("'or'"))
-                               || condition(*n.args[1], n, QStringLiteral("'or'")));
-        case ExprNode::Type::Binary:
-            return binary(n);
+            for (size_t i = 0; i < n.args.size(); ++i)
+                if (condition(*n.args[i], operatorPos(n, i), QStringLiteral("'or'")))
+                    return Value::flag(true);
+            return Value::flag(false);
+        case ExprNode::Type::Binary: {
+            // The operators of a chain bind to the left: ((a + b) - c) + d.
+            Value result = eval(*n.args[0]);
+            for (size_t i = 1; i < n.args.size(); ++i)
+                result = binary(n.ops[i - 1], n.opPos[i - 1], std::move(result), eval(*n.args[i]));
+            return result;
+        }
         case ExprNode::Type::Call:
             return call(n);
         }
         return {};
     }
 
-    [[noreturn]] static void fail(const ExprNode& n, const QString& message)
-    {
-        throw EvalFailure{{message, n.pos}};
-    }
+    [[noreturn]] static void fail(const ExprNode& n, const QString& message) { fail(n.pos, message); }
+    [[noreturn]] static void fail(int pos, const QString& message) { throw EvalFailure{{message, pos}}; }
 
 private:
+    // The operator that takes operand i of a chain: the first one for the first two operands.
+    static int operatorPos(const ExprNode& chain, size_t operand)
+    {
+        return chain.opPos.empty() ? chain.pos : chain.opPos[operand == 0 ? 0 : operand - 1];
+    }
+
     bool condition(const ExprNode& arg, const ExprNode& at, const QString& what)
+    {
+        return condition(arg, at.pos, what);
+    }
+
+    bool condition(const ExprNode& arg, int at, const QString& what)
     {
         const Value v = eval(arg);
         if (v.isEmpty())
@@ -586,7 +618,7 @@ private:
     }
 
     // -1, 0, 1; fails for values that cannot be compared.
-    int compare(const ExprNode& n, Value a, Value b)
+    int compare(int pos, Value a, Value b)
     {
         using K = Value::Kind;
         if (a.isEmpty() && b.isEmpty())
@@ -605,7 +637,7 @@ private:
         if (b.kind() == K::Date && a.kind() == K::DateTime)
             b = Value::dateTime(QDateTime(b.asDate(), QTime(0, 0)));
         if (a.kind() != b.kind())
-            fail(n, QStringLiteral("cannot compare %1 with %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
+            fail(pos, QStringLiteral("cannot compare %1 with %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
         switch (a.kind()) {
         case K::Text: {
             const int c = withoutTrailingBlanks(a.asText()).compare(withoutTrailingBlanks(b.asText()));
@@ -633,23 +665,22 @@ private:
         return Value::date(date.addDays(qint64(std::floor(days))));
     }
 
-    Value binary(const ExprNode& n)
+    // One operator of a chain applied to its two values; pos is the operator's.
+    Value binary(BinOp op, int pos, Value a, Value b)
     {
         using K = Value::Kind;
-        Value a = eval(*n.args[0]);
-        Value b = eval(*n.args[1]);
-        switch (n.op) {
-        case BinOp::Eq: return Value::flag(compare(n, a, b) == 0);
-        case BinOp::Ne: return Value::flag(compare(n, a, b) != 0);
-        case BinOp::Lt: return Value::flag(compare(n, a, b) < 0);
-        case BinOp::Le: return Value::flag(compare(n, a, b) <= 0);
-        case BinOp::Gt: return Value::flag(compare(n, a, b) > 0);
-        case BinOp::Ge: return Value::flag(compare(n, a, b) >= 0);
+        switch (op) {
+        case BinOp::Eq: return Value::flag(compare(pos, a, b) == 0);
+        case BinOp::Ne: return Value::flag(compare(pos, a, b) != 0);
+        case BinOp::Lt: return Value::flag(compare(pos, a, b) < 0);
+        case BinOp::Le: return Value::flag(compare(pos, a, b) <= 0);
+        case BinOp::Gt: return Value::flag(compare(pos, a, b) > 0);
+        case BinOp::Ge: return Value::flag(compare(pos, a, b) >= 0);
         default: break;
         }
         if (a.isEmpty() && b.isEmpty())
             return Value();
-        if (n.op == BinOp::Add) {
+        if (op == BinOp::Add) {
             if (a.isEmpty() && (b.kind() == K::Text || b.kind() == K::Number))
                 return b;
             if (b.isEmpty() && a.kind() != K::Flag)
@@ -663,11 +694,11 @@ private:
             if (a.kind() == K::Number && b.kind() == K::Date)
                 return shifted(b.asDate(), a.asNumber());
             if ((a.kind() == K::Text && b.kind() != K::Text) || (b.kind() == K::Text && a.kind() != K::Text))
-                fail(n, QStringLiteral("'+' cannot join text and %1; turn it into text with str()")
+                fail(pos, QStringLiteral("'+' cannot join text and %1; turn it into text with str()")
                             .arg(Value::kindName(a.kind() == K::Text ? b.kind() : a.kind())));
-            fail(n, QStringLiteral("'+' cannot add %1 and %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
+            fail(pos, QStringLiteral("'+' cannot add %1 and %2").arg(Value::kindName(a.kind()), Value::kindName(b.kind())));
         }
-        if (n.op == BinOp::Sub) {
+        if (op == BinOp::Sub) {
             if (a.kind() == K::Date && b.kind() == K::Date)
                 return Value::number(double(b.asDate().daysTo(a.asDate())));
             if (a.kind() == K::Date && (b.kind() == K::Number || b.isEmpty()))
@@ -678,11 +709,11 @@ private:
         if (b.isEmpty())
             b = Value::number(0);
         if (a.kind() != K::Number || b.kind() != K::Number)
-            fail(n, QStringLiteral("'%1' needs numbers, not %2 and %3")
-                        .arg(opText(n.op), Value::kindName(a.kind()), Value::kindName(b.kind())));
+            fail(pos, QStringLiteral("'%1' needs numbers, not %2 and %3")
+                        .arg(opText(op), Value::kindName(a.kind()), Value::kindName(b.kind())));
         const double x = a.asNumber();
         const double y = b.asNumber();
-        switch (n.op) {
+        switch (op) {
         case BinOp::Sub: return Value::number(x - y);
         case BinOp::Mul: return Value::number(x * y);
         // Dividing by zero gives an empty value, so one odd row cannot stop a whole report.

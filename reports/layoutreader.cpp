@@ -1,5 +1,6 @@
 #include "reports/layout.h"
 #include "reports/inputfile.h"
+#include "reports/layoutimage.h"
 
 #include <QDir>
 #include <QFile>
@@ -611,10 +612,10 @@ private:
         // A link that leads elsewhere counts as elsewhere.
         if (QFileInfo(file.canonicalFilePath()).absolutePath() != QFileInfo(folder.canonicalPath()).absoluteFilePath())
             fail(line(), QStringLiteral("the image \"%1\" leads outside the layout's folder").arg(source));
-        QImageReader reader(file.filePath());
-        QImage image = reader.read();
-        if (image.isNull())
-            fail(line(), QStringLiteral("the image \"%1\" cannot be read: %2").arg(source, reader.errorString()));
+        QImage image;
+        QString why;
+        if (!readLayoutImage(file.filePath(), &image, &why))
+            fail(line(), QStringLiteral("the image \"%1\" cannot be read: %2").arg(source, why));
         return image;
     }
 

@@ -3,6 +3,8 @@
 #include "reports/textmeasure.h"
 
 #include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
 
 #include <cmath>
 
@@ -11,6 +13,8 @@ namespace gw::rpt {
 namespace {
 
 constexpr double kEpsilon = 0.01;  // points; below anything that can be seen
+
+Q_LOGGING_CATEGORY(lcReports, "gigwright.reports")
 
 struct RenderFailure {
     QString message;
@@ -204,11 +208,14 @@ public:
                 if (pageBreak && !m_bodyEmpty)
                     newPage(r);
             }
+            const double footers = keepLastRowWithFooters(r, broken);
             for (int level = broken; level < levels; ++level) {
                 placeGroupHeader(level, r);
                 m_openLevels = level + 1;
             }
+            m_keepWithNext = footers;
             placeBand(m_layout.detail, r, levels - 1);
+            m_keepWithNext = 0;
         }
         if (m_rows > 0) {
             for (int level = levels - 1; level >= 0; --level) {
@@ -407,9 +414,29 @@ private:
         return it.value();
     }
 
+    // A character no installed font can print comes out as an empty box or not at all; the log
+    // says which and where, once per character and report.
+    void warnAboutMissingGlyphs(const Element& e, const QFont& font, const QString& text) const
+    {
+        for (const char32_t c : missingCharacters(font, text)) {
+            if (m_reportedMissing.contains(c))
+                continue;
+            m_reportedMissing.insert(c);
+            QString sample = text.simplified();
+            if (sample.size() > 40)
+                sample = sample.left(37) + QStringLiteral("...");
+            const QString code = QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+            qCWarning(lcReports).noquote()
+                << m_layout.where(e.line)
+                       + QStringLiteral("no installed font can print the character U+%1 of \"%2\" (font %3); it prints as a box or not at all")
+                             .arg(code, sample, font.family());
+        }
+    }
+
     void addText(const Element& e, const QString& text, BandInstance* inst) const
     {
         const QFont& font = fontOf(e);
+        warnAboutMissingGlyphs(e, font, text);
         MeasuredText m = measureText(font, text, e.rect.width(), e.wrap);
         const double boxHeight = e.autoHeight ? m.lineHeight : e.rect.height();
         PageText proto;
@@ -588,6 +615,64 @@ private:
         placeBand(header, row, level);
     }
 
+    // The height of a band for a row, or 0 when it is not printed there.
+    double bandHeight(const Band& band, int row, int scopeLevel) const
+    {
+        if (!band.present || !visible(band.visible, band.line, row, scopeLevel))
+            return 0;
+        return build(band, row, scopeLevel).height();
+    }
+
+    // A group footer never stands alone at the top of a page: when the last row of a group fits
+    // on the page but the footers that close after it do not, the row goes to the next page with
+    // them, and so do the headers of the groups that start at that row. (A row whose text flows
+    // over pages keeps its last line for the footers' page instead; see placeBand.) Returns the
+    // height of the footers that close after the row.
+    double keepLastRowWithFooters(int row, int firstHeaderLevel)
+    {
+        const int levels = int(m_layout.groups.size());
+        if (levels == 0)
+            return 0;
+        const int closing = row + 1 >= m_rows ? 0 : m_breakLevel[row + 1];
+        double footers = 0;
+        for (int level = closing; level < levels; ++level)
+            footers += bandHeight(m_layout.groups[level].footer, row, level);
+        if (footers <= kEpsilon || m_bodyEmpty)
+            return footers;
+        double before = bandHeight(m_layout.detail, row, levels - 1);
+        for (int level = firstHeaderLevel; level < levels; ++level)
+            before += bandHeight(m_layout.groups[level].header, row, level);
+        const double room = m_limit - m_y;
+        if (before > room + kEpsilon || before + footers <= room + kEpsilon)
+            return footers;
+        if (before + footers <= m_limit - bodyTopOfNextPage() + kEpsilon)
+            newPage(row);
+        return footers;
+    }
+
+    // Flowing text whose last lines would end a page that has no room left for the footers that
+    // must follow keeps one line back, so that it goes on with the footers: take (the lines of
+    // each flow to put on this page) loses one line of its longest flow when it holds all that
+    // is left. False when nothing was held back.
+    bool holdBackForFooters(const BandInstance& inst, QList<int>* take) const
+    {
+        if (m_keepWithNext <= kEpsilon || take->size() != inst.flows.size())
+            return false;
+        int total = 0;
+        int longest = 0;
+        for (int i = 0; i < inst.flows.size(); ++i) {
+            if (take->at(i) < inst.flows[i].remaining())
+                return false;  // the text goes on anyway
+            total += take->at(i);
+            if (take->at(i) > take->at(longest))
+                longest = i;
+        }
+        if (total < 2)
+            return false;
+        --(*take)[longest];
+        return true;
+    }
+
     void placeBand(const Band& band, int row, int scopeLevel)
     {
         if (!band.present || !visible(band.visible, band.line, row, scopeLevel))
@@ -598,6 +683,18 @@ private:
             const double room = m_limit - m_y;
             const double h = inst.height();
             if (h <= room + kEpsilon) {
+                QList<int> held;
+                for (const Flow& f : std::as_const(inst.flows))
+                    held.append(f.remaining());
+                if (h + m_keepWithNext > room + kEpsilon && holdBackForFooters(inst, &held)) {
+                    putBand(inst, m_y, held);
+                    m_bodyEmpty = false;
+                    inst.continuation = true;
+                    for (Flow& f : inst.flows)
+                        f.top = 0;
+                    newPage(row);
+                    continue;
+                }
                 putBand(inst, m_y);
                 m_y += h;
                 m_bodyEmpty = false;
@@ -612,7 +709,8 @@ private:
                     inst = build(band, row, scopeLevel);  // page numbers may have changed
                 continue;
             }
-            const QList<int> take = splitAt(inst, room, m_bodyEmpty);
+            QList<int> take = splitAt(inst, room, m_bodyEmpty);
+            holdBackForFooters(inst, &take);
             if (take.isEmpty()) {
                 // Taller than a page and nothing to split: print what fits.
                 putBand(inst, m_y);
@@ -656,6 +754,7 @@ private:
     std::vector<std::vector<int>> m_instanceOf;         // per level and row: the instance holding it
     mutable AggregateCache m_cache;
     mutable QHash<const Element*, QFont> m_fonts;
+    mutable QSet<char32_t> m_reportedMissing;
 
     QList<RenderedPage> m_pages;
     int m_pageCount = 0;
@@ -667,6 +766,7 @@ private:
     double m_footerReserve = 0;
     int m_lastRow = -1;
     int m_openLevels = 0;  // groups whose header is printed and footer not yet
+    double m_keepWithNext = 0;  // height of the footers that follow the band being placed
 };
 
 int Context::rowCount() const { return m_p.rows(); }

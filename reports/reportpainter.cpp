@@ -1,5 +1,7 @@
 #include "reports/renderedreport.h"
 
+#include "reports/inputfile.h"
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,6 +73,11 @@ bool writePdf(const RenderedReport& report, const QString& path, QString* error)
 {
     if (report.pages.isEmpty()) {
         *error = QStringLiteral("the report has no pages");
+        return false;
+    }
+    QString why;
+    if (!outputPathAllowed(path, &why)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, why);
         return false;
     }
     QSaveFile file(path);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,7 @@ private:
         if (!take(QLatin1Char('{')))
             fail(QStringLiteral("row %1 must be an object {\"column\": value, ...}").arg(number));
         QList<Field> fields;
+        m_rowNames.clear();
         skipSpace();
         if (take(QLatin1Char('}')))
             return fields;
@@ -108,9 +110,12 @@ private:
             const QString name = parseString();
             if (name.trimmed().isEmpty())
                 fail(QStringLiteral("row %1: a column name is empty").arg(number));
-            for (const Field& f : std::as_const(fields))
-                if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                    fail(QStringLiteral("row %1 names column \"%2\" twice").arg(number).arg(name));
+            // Names are compared without regard to case, through a hash: a row of many columns
+            // is checked in time proportional to its length.
+            const QString key = name.toCaseFolded();
+            if (m_rowNames.contains(key))
+                fail(QStringLiteral("row %1 names column \"%2\" twice").arg(number).arg(name));
+            m_rowNames.insert(key);
             skipSpace();
             if (!take(QLatin1Char(':')))
                 fail(QStringLiteral("row %1: expected : after \"%2\"").arg(number).arg(name));
@@ -232,6 +237,7 @@ private:
     QString m_text;
     qsizetype m_i = 0;
     int m_line = 1;
+    QSet<QString> m_rowNames;  // case-folded column names of the row being read
 };
 
 } // namespace
@@ -251,9 +257,10 @@ bool parseRowsJson(const QByteArray& json, const QString& path, const Layout* la
     for (const auto& row : std::as_const(parsed))
         for (const auto& field : row)
             rows->addColumn(field.name);
-    const int columns = int(rows->columns().size());
+    // Each row keeps the values it has; columns it lacks read as empty.
     for (int r = 0; r < parsed.size(); ++r) {
-        QList<QVariant> values(columns);
+        QList<QPair<int, QVariant>> values;
+        values.reserve(parsed.at(r).size());
         for (const auto& field : parsed.at(r)) {
             QVariant value = field.value;
             if (layout) {
@@ -268,9 +275,10 @@ bool parseRowsJson(const QByteArray& json, const QString& path, const Layout* la
                     }
                 }
             }
-            values[rows->columnIndex(field.name)] = value;
+            values.append({rows->columnIndex(field.name), value});
         }
-        rows->addRow(values);
+        rows->addSparseRow(values);
+        parsed[r].clear();  // the parsed fields are not needed any more
     }
     return true;
 }

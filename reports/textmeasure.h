@@ -31,4 +31,10 @@ MeasuredText measureText(const QFont& font, const QString& text, double width, b
 // Shortens text with "..." at its end so that it fits the width.
 MeasuredLine elideLine(const QFont& font, const QString& text, double width);
 
+// The characters of text that neither the font nor any installed font it falls back on can
+// print (they come out as empty boxes, or as nothing where the only font that has them holds
+// colour bitmaps), each once, in the order they first come. Blanks, controls and invisible
+// formatting characters are not counted.
+QList<char32_t> missingCharacters(const QFont& font, const QString& text);
+
 } // namespace gw::rpt

@@ -3,6 +3,7 @@
 #include "core/datetext.h"
 #include "core/varianttypes.h"
 #include "reports/compoundfile.h"
+#include "reports/inputfile.h"
 #include "reports/xlsbiff.h"
 #include "reports/xlsstrings.h"
 
@@ -456,10 +457,12 @@ bool writeXls(const QString& path, const QStringList& columns, const QList<QVari
     QByteArray stream;
     if (!workbookStream(columns, rows, &stream, error, notes))
         return false;
+    QString why;
+    if (!rpt::outputPathAllowed(path, &why))
+        return fail(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-    QString why;
     if (!writeCompoundFile(file, QStringLiteral("Workbook"), stream, &why)) {
         file.cancelWriting();
         return fail(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, why));

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace gw;
 
 namespace {
@@ -584,4 +586,25 @@ TEST(OutputControlHelpers, TheSettingsWindowOfSendmodTakesOnlyItsName)
     EXPECT_EQ(sendmodArguments(setup), (QStringList{"--run", "frmsendsetup"}));
     SendmodRequest compose;
     EXPECT_EQ(sendmodArguments(compose), (QStringList{"--run", "frmsendnew", "--subject", "", "--address-book", "false"}));
+}
+
+// A file name that is a pipe is refused with a message; the pipe stays and nothing is opened.
+TEST_F(OutputControl, OutputToAPipeIsRefusedWithAMessage)
+{
+    const std::pair<int, QString> cases[] = {
+        {cntprint::Pdf, "Error: cannot write " + folder.file("out.pdf") + ": it is a pipe, not a file"},
+        {cntprint::Excel, "Error: Cannot write \"" + folder.file("out.xls") + "\": it is a pipe, not a file"},
+    };
+    for (const auto& [entry, message] : cases) {
+        const QString file = folder.file(entry == cntprint::Pdf ? "out.pdf" : "out.xls");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        auto c = control(entry);
+        c->setCfilename(file);
+        c->processreport();
+        ASSERT_FALSE(dialogs->messages().empty());
+        expectMessage(dialogs->messages().back(), message, "Error", MsgIcon::Stop);
+        struct stat st {};
+        EXPECT_TRUE(::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+    EXPECT_TRUE(opened.isEmpty());
 }

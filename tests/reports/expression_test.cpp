@@ -5,6 +5,12 @@
 
 #include "support/qtprint.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace gw::rpt;
@@ -265,4 +271,91 @@ TEST(Expressions, ReportWhatTheyRead)
     EXPECT_FALSE(e.usesPageCount());
     ASSERT_TRUE(Expression::parse("str(page()) + '/' + str(pages())", &e, &error));
     EXPECT_TRUE(e.usesPageCount());
+}
+
+namespace {
+
+// Runs work on a thread with a 1 MB stack, as small as a worker thread's can be, and waits.
+void onSmallStack(const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(120000)));
+}
+
+QString chain(const QString& term, const QString& op, int terms)
+{
+    QStringList parts;
+    for (int i = 0; i < terms; ++i)
+        parts << term;
+    return parts.join(op);
+}
+
+} // namespace
+
+// A long chain of one operator is worked out in a loop: thousands of terms neither exhaust a small
+// stack while evaluated nor while the parsed expression is freed.
+TEST(Expressions, LongOperatorChainsEvaluateOnASmallStack)
+{
+    struct ChainCase {
+        QString text;
+        QString result;
+    };
+    const QList<ChainCase> cases = {
+        {chain("1", "+", 1900), "1900"},
+        {chain("1", "+", 9000), "9000"},
+        {chain("'a'", "+", 1900), QString(1900, QLatin1Char('a'))},
+        {chain("true", "&&", 1900), "Yes"},
+        {chain("true", " and ", 2000), "Yes"},
+        {chain("true", "&&", 1899) + "&&false", "No"},
+        {chain("false", "||", 2800), "No"},
+        {chain("false", "||", 2799) + "||true", "Yes"},
+        {chain("2", "*", 20) + "*" + chain("1", "*", 3000), "1048576"},
+        {chain("10", "-", 1900), "-18980"},                       // (((10 - 10) - 10) ...)
+        {chain("1 + 2 * 3", " - ", 1000), "5002"},                // 7, then 999 times - 1 + 6
+        {chain("len(songtitle) = 14", " and ", 800), "Yes"},
+        {chain("(" + chain("1", "+", 100) + ")", "*", 2), "10000"},
+    };
+    QList<QString> got;
+    onSmallStack([&] {
+        for (const ChainCase& c : cases)
+            got.append(outcome(c.text, 0));
+    });
+    ASSERT_EQ(got.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].result) << cases[i].text.left(60).toStdString();
+}
+
+TEST(Expressions, ChainsPastTheLengthLimitAndFaultsInsideThemAreNamed)
+{
+    QList<QString> got;
+    onSmallStack([&] {
+        got.append(outcome(chain("1", "+", 20000), 0));
+        got.append(outcome(chain("true", "&&", 10000), 0));
+        got.append(outcome(chain("1", " + ", 5) + " + 'x' + 1", 0));
+        got.append(outcome(chain("true", " and ", 4) + " and 1 and true", 0));
+        // The deepest nesting still accepted, with chains at every level.
+        QString nested = "1";
+        for (int i = 0; i < 31; ++i)
+            nested = "(" + nested + " + 1)";
+        got.append(outcome(nested, 0));
+    });
+    ASSERT_EQ(got.size(), 5);
+    EXPECT_EQ(got[0], "!the expression is longer than 20000 characters @0");
+    EXPECT_EQ(got[1], "!the expression is longer than 20000 characters @0");
+    EXPECT_EQ(got[2], "!'+' cannot join text and a number; turn it into text with str() @18");
+    EXPECT_EQ(got[3], "!'and' needs true or false, not a number @32");
+    EXPECT_EQ(got[4], "32");
+}
+
+// The nesting the user guide states: 31 levels of parentheses or calls, not one more.
+TEST(Expressions, NestingStopsWhereTheGuideSays)
+{
+    auto parens = [](int n) { return QString(n, QLatin1Char('(')) + "'x'" + QString(n, QLatin1Char(')')); };
+    auto calls = [](int n) { return QString("trim(").repeated(n) + "'x'" + QString(n, QLatin1Char(')')); };
+    EXPECT_EQ(outcome(parens(31), 0), "x");
+    EXPECT_EQ(outcome(calls(31), 0), "x");
+    EXPECT_TRUE(outcome(parens(32), 0).startsWith("!the expression is nested too deeply"));
+    EXPECT_TRUE(outcome(calls(32), 0).startsWith("!the expression is nested too deeply"));
 }

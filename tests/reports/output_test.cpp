@@ -388,3 +388,43 @@ TEST(ShippedLayouts, TheWorkedExampleOfTheUserGuideWorks)
     EXPECT_EQ(report.pages[1].lines().value(0), "Break");
     EXPECT_TRUE(report.pages[1].lines().contains("Length 28:06"));
 }
+
+// The sample rows of the user guide print with each shipped set list layout.
+TEST(ShippedLayouts, TheSampleRowsOfTheUserGuidePrint)
+{
+    const QString guide = QString::fromUtf8(gwtest::readAll(gwtest::sourceDir() + "/docs/layouts.md"));
+    const qsizetype start = guide.indexOf("```json\n");
+    const qsizetype end = guide.indexOf("```", start + 8);
+    ASSERT_TRUE(start > 0 && end > start);
+    const QByteArray json = guide.mid(start + 8, end - start - 8).toUtf8();
+    for (const char* name : {"rptSetlist", "rptSetlistLarge", "rptSetlistCompact"}) {
+        const Layout layout = gwtest::shippedLayout(name);
+        TableDataSet rows;
+        QString error;
+        ASSERT_TRUE(parseRowsJson(json, "rows.json", &layout, &rows, &error)) << error.toStdString();
+        RenderedReport report;
+        RenderOptions options;
+        EXPECT_TRUE(paginateReport(layout, rows, options, &report, &error)) << name << ": " << error.toStdString();
+        const QString text = report.pageText(0);
+        EXPECT_TRUE(text.contains("Harbour Lights")) << name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("Break")) << name << ": " << text.toStdString();
+    }
+}
+
+// What the guide says of '<' and '&&' in a layout file holds.
+TEST(ShippedLayouts, TheGuidesExampleOfOperatorsInXmlReads)
+{
+    const QString guide = QString::fromUtf8(gwtest::readAll(gwtest::sourceDir() + "/docs/layouts.md"));
+    const qsizetype section = guide.indexOf("**In the layout file**");
+    const qsizetype start = guide.indexOf("```xml\n", section);
+    const qsizetype end = guide.indexOf("```", start + 7);
+    ASSERT_TRUE(section > 0 && start > section && end > start);
+    const Layout layout = gwtest::layoutFrom(
+        "<layout version=\"1\">\n<columns><column name=\"place_flg\" type=\"flag\"/></columns>\n<detail>\n"
+        + guide.mid(start + 7, end - start - 7) + "</detail>\n</layout>\n");
+    TableDataSet rows({"norder", "songtitle", "place_flg"});
+    for (int i = 1; i <= 5; ++i)
+        rows.addRow({i, QStringLiteral("Song %1").arg(i), i == 2});
+    EXPECT_EQ(gwtest::paginate(layout, rows).pages.value(0).lines(),
+              QStringList({"Song 1", "Song 3", "Song 4", "Song 5"}));
+}

@@ -4,6 +4,11 @@
 
 #include "reports/paginator.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace gw::rpt;
@@ -203,13 +208,14 @@ TEST(Groups, HeadersRepeatOnContinuationPagesAndKeepWithTheirRows)
             data.addRow({n});
         return data;
     };
-    // Bands of 5 mm: ten fill a page.
+    // Bands of 5 mm: ten fill a page. The group's last row takes its footer's place on the first
+    // page, so it moves on with the footer rather than leave the footer alone under the repeated header.
     const RenderedReport report = paginate(layout, rows({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "b1", "b2"}));
     ASSERT_EQ(report.pageCount(), 2);
     EXPECT_EQ(report.pages[0].lines().first(), "Group A");
-    EXPECT_EQ(report.pages[0].lines().last(), "a9");
+    EXPECT_EQ(report.pages[0].lines().last(), "a8");
     EXPECT_EQ(report.pages[1].lines(),
-              QStringList({"Group A", "rows 9, from 1", "Group B", "b1", "b2", "rows 2, from 10", "all 11"}));
+              QStringList({"Group A", "a9", "rows 9, from 1", "Group B", "b1", "b2", "rows 2, from 10", "all 11"}));
 
     // With room for a header but not for its first row, the header goes to the next page.
     const RenderedReport kept = paginate(layout, rows({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "b1", "b2"}));
@@ -318,4 +324,81 @@ TEST(Pagination, DeclaredColumnsConvertAndOptionalOnesMayBeMissing)
     data.addRow({"", QVariant()});
     EXPECT_EQ(paginate(layout, data).pages[0].lines(),
               QStringList({"02/28/2026|on|", "03/01/2026|off|", "|off|"}));
+}
+
+// A group footer never stands alone at the top of a page: the group's last row goes with it.
+TEST(Groups, AFooterIsNeverLeftAloneAtTheTopOfAPage)
+{
+    const QString bands =
+        "<group name=\"outer\" key=\"left(name, 1)\">\n"
+        "  <footer height=\"5mm\"><text>'end of ' + left(name, 1)</text></footer>\n"
+        "</group>\n"
+        "<group name=\"inner\" key=\"left(name, 2)\">\n"
+        "  <footer height=\"5mm\" visible=\"len(body) > 0\"><text>'part ' + left(name, 2)</text></footer>\n"
+        "</group>\n"
+        "<detail height=\"5mm\"><text stretch=\"true\">name + iif(len(body) > 0, ' ' + body, '')</text></detail>\n";
+    const Layout layout = gwtest::layoutFrom(smallPage(bands));
+    auto rows = [](int count, const QString& body = QString()) {
+        TableDataSet data({"name", "body"});
+        for (int i = 1; i <= count; ++i)
+            data.addRow({QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), body});
+        return data;
+    };
+    // Ten rows fill the page (bands of 5 mm, 50 mm of body); the footer would come alone on page 2.
+    RenderedReport report = paginate(layout, rows(10));
+    ASSERT_EQ(report.pageCount(), 2);
+    EXPECT_EQ(report.pages[0].lines().last(), "a09");
+    EXPECT_EQ(report.pages[1].lines(), QStringList({"a10", "end of a"}));
+
+    // Two footers close at the last row (the inner one printed when body is not empty): nine rows
+    // leave room for one footer only, so the ninth row goes on with both.
+    report = paginate(layout, rows(9, "x"));
+    ASSERT_EQ(report.pageCount(), 2);
+    EXPECT_EQ(report.pages[0].lines().last(), "a08 x");
+    EXPECT_EQ(report.pages[1].lines(), QStringList({"a09 x", "part a0", "end of a"}));
+
+    // Where row and footer fit, nothing moves; an empty page 2 is not made.
+    report = paginate(layout, rows(9));
+    ASSERT_EQ(report.pageCount(), 1);
+    EXPECT_EQ(report.pages[0].lines().last(), "end of a");
+
+    // A last row that flows over pages is split as always: its last lines come before the footer.
+    TableDataSet tall({"name", "body"});
+    for (int i = 1; i <= 5; ++i)
+        tall.addRow({QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), QString()});
+    tall.addRow({"a06", numberedLines("long", 30)});
+    report = paginate(layout, tall);
+    ASSERT_GE(report.pageCount(), 2);
+    const QStringList last = report.pages.last().lines();
+    EXPECT_EQ(last.last(), "end of a");
+    ASSERT_GE(last.size(), 3) << last.join('|').toStdString();
+    EXPECT_EQ(last[last.size() - 3], "long line 30");
+}
+
+// A layout whose expressions chain thousands of operators prints, even on a worker thread's
+// small stack.
+TEST(Pagination, LongOperatorChainsInALayoutPrintOnASmallStack)
+{
+    QStringList terms;
+    for (int i = 0; i < 1899; ++i)
+        terms << "true";
+    terms << "len(name) &gt; 0";
+    QStringList sums;
+    for (int i = 0; i < 1900; ++i)
+        sums << "1";
+    const Layout layout = gwtest::layoutFrom(smallPage(
+        "<detail height=\"5mm\"><text visible=\"" + terms.join(" &amp;&amp; ") + "\">name + ' ' + str("
+        + sums.join(" + ") + ")</text></detail>"));
+    RenderedReport report;
+    QString error;
+    bool done = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        RenderOptions options;
+        done = paginateReport(layout, textRows({"x", "y"}), options, &report, &error);
+    }));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(120000)));
+    ASSERT_TRUE(done) << error.toStdString();
+    EXPECT_EQ(report.pages.value(0).lines(), QStringList({"row1 1900", "row2 1900"}));
 }

@@ -70,6 +70,11 @@ RenderedReport paginate(const Layout& layout, const DataSet& data)
 
 ToolRun runTool(const QString& program, const QStringList& arguments)
 {
+    return runTool(program, arguments, 60000);
+}
+
+ToolRun runTool(const QString& program, const QStringList& arguments, int timeoutMs)
+{
     QProcess process;
     process.start(program, arguments);
     ToolRun run;
@@ -77,8 +82,9 @@ ToolRun runTool(const QString& program, const QStringList& arguments)
         ADD_FAILURE() << "cannot start " << program.toStdString();
         return run;
     }
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
+        process.waitForFinished(10000);
         ADD_FAILURE() << program.toStdString() << " did not finish";
         return run;
     }

@@ -31,6 +31,8 @@ struct ToolRun {
 };
 // Runs a program and waits for it (fails the test when it cannot start or hangs).
 ToolRun runTool(const QString& program, const QStringList& arguments);
+// The same with a limit: a program still running after timeoutMs is killed and the test fails.
+ToolRun runTool(const QString& program, const QStringList& arguments, int timeoutMs);
 QString layoutdrawPath();
 // What pdftotext reads from a PDF (pages separated by form feeds).
 QString pdfText(const QString& pdf, bool layout = false);
