@@ -9,6 +9,7 @@
 #include "libs/zorv_file.h"
 #include "reports/defaultlayouts.h"
 #include "reports/errorreport.h"
+#include "reports/reportwindows.h"
 #include "setlists/findsetwindows.h"
 #include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     gw::registerFindSetWindow();
     gw::registerSetListWindow();
     gw::registerSongFilterWindow();
+    gw::registerReportWindows();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;
