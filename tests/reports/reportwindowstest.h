@@ -21,6 +21,7 @@
 #include "libs/datafixture.h"
 #include "libs/genbuttons.h"
 #include "libs/messages.h"
+#include "libs/widgettest.h"
 #include "reports/frmreportbase.h"
 
 #include <QDate>
