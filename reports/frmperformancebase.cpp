@@ -39,7 +39,7 @@ void frmperformancebase::runperformance(const QString& queryName, const QVariant
         messagebox(QString::fromLatin1(kLayoutNotFoundText), QString::fromLatin1(kLayoutNotFoundTitle),
                    MsgIcon::Stop, MsgButtons::Ok);
     else
-        sendtmpprint(layout);
+        sendtmpprint(layout, perfcountcolumns());
     closetmpprint();
 }
 

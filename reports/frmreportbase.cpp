@@ -7,7 +7,7 @@
 #include "libs/uifont.h"
 #include "libs/workspacesettings.h"
 #include "reports/cntprint.h"
-#include "reports/cursordataset.h"
+#include "reports/reportrows.h"
 #include "reports/defaultlayouts.h"
 #include "store/tableaccess.h"
 #include "store/workspace.h"
@@ -31,6 +31,37 @@ QString isodate(const QDate& date)
 }
 
 } // namespace
+
+QStringList songcolumns()
+{
+    return {QStringLiteral("pksongid"), QStringLiteral("songtitle"), QStringLiteral("artist"),
+            QStringLiteral("songlength"), QStringLiteral("keyof"), QStringLiteral("style"),
+            QStringLiteral("tempo"), QStringLiteral("notes"), QStringLiteral("isactive"),
+            QStringLiteral("album"), QStringLiteral("releaseyr"), QStringLiteral("soloist"),
+            QStringLiteral("leadvox"), QStringLiteral("act_fk"), QStringLiteral("fave_flg"),
+            QStringLiteral("place_flg"), QStringLiteral("pagebr_flg"), QStringLiteral("lyrics_txt"),
+            QStringLiteral("tab_txt")};
+}
+
+QStringList setlistscolumns()
+{
+    QStringList columns = {QStringLiteral("pksetid"), QStringLiteral("setdesc"), QStringLiteral("dcreated"),
+                           QStringLiteral("act_fk_a"), QStringLiteral("fave_flg_a"), QStringLiteral("set_txt"),
+                           QStringLiteral("media_val"), QStringLiteral("norder")};
+    for (const QString& field : songcolumns()) {
+        if (field == QLatin1String("act_fk") || field == QLatin1String("fave_flg"))
+            columns << field + QStringLiteral("_c");
+        else
+            columns << field;
+    }
+    columns << QStringLiteral("act_nme");
+    return columns;
+}
+
+QStringList perfcountcolumns()
+{
+    return QStringList{QStringLiteral("perfcount")} + songcolumns();
+}
 
 frmreportbase::frmreportbase(QWidget* parent, const QString& name, const QString& caption)
     : frmgkbase(parent, WorkspaceChoice::Private)
@@ -173,13 +204,13 @@ bool frmreportbase::layoutinreports(const QString& name)
     return !name.trimmed().isEmpty() && !rpt::findLayoutFile(g().reptpath, name.trimmed()).isEmpty();
 }
 
-void frmreportbase::sendtmpprint(const QString& layout)
+void frmreportbase::sendtmpprint(const QString& layout, const QStringList& columns)
 {
     Cursor* rows = dataworkspace().cursor(kTmpPrint);
     if (!rows)
         return;
     rows->first();
-    rpt::CursorDataSet data(*rows);
+    rpt::ReportRows data(*rows, columns);
     m_print->setDataSet(&data);
     m_print->setCreportfile(QDir(g().reptpath).filePath(layout.trimmed()));
     m_print->processreport();

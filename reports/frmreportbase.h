@@ -59,8 +59,9 @@ protected:
     void closetmpprint();
     // True when the reports folder holds the layout (without regard to the case of its name).
     static bool layoutinreports(const QString& name);
-    // Hands tmpPrint to the output control with the reports folder's layout of that name.
-    void sendtmpprint(const QString& layout);
+    // Hands tmpPrint to the output control, as the rows of the columns given (the song's long
+    // texts read by its key), with the reports folder's layout of that name.
+    void sendtmpprint(const QString& layout, const QStringList& columns);
 
 private:
     QGridLayout* m_choices = nullptr;
@@ -80,6 +81,13 @@ inline constexpr const char* kNoDefaultLayoutText =
 inline constexpr const char* kNoDefaultLayoutTitle = "No Default Layout Selected";
 inline constexpr const char* kDefaultLayoutMissingText =
     "The default report layout was not found. Check your selection in the Tools>Options window.";
+
+// The columns of the reports' rows, in their order: every field of tblSongs; the Setlists
+// report's (every field of tblSetlists, norder, every field of tblSongs, the fields both have
+// with the suffixes _a and _c, and the act's name); perfcount and every field of tblSongs.
+QStringList songcolumns();
+QStringList setlistscolumns();
+QStringList perfcountcolumns();
 
 // The layout both performance reports print through.
 inline constexpr const char* kPerfCountLayout = "rptperfcount";

@@ -47,7 +47,7 @@ void frmsetsrpt::runreport()
         messagebox(QString::fromLatin1(kNoMatchText), QString::fromLatin1(kNoMatchTitle), MsgIcon::Information,
                    MsgButtons::Ok);
     else
-        sendtmpprint(layout);
+        sendtmpprint(layout, setlistscolumns());
     closetmpprint();
 }
 

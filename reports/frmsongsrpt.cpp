@@ -37,7 +37,7 @@ void frmsongsrpt::runreport()
         messagebox(QString::fromLatin1(kLayoutNotFoundText), QString::fromLatin1(kLayoutNotFoundTitle),
                    MsgIcon::Stop, MsgButtons::Ok);
     else
-        sendtmpprint(layout);
+        sendtmpprint(layout, songcolumns());
     closetmpprint();
 }
 

@@ -73,6 +73,16 @@ void ReportWindowsTest::storeHistory()
                            song(5, "~ Band intros", "", "", "", "01:00", true, 0, true),
                            song(6, "Velvet Static", "Mara Quell", "Tidewater", "2011", "03:20", true, 2),
                            song(7, "Quiet Hours", "Oslo Bay", "Lowlands", "", "04:44", false, 1)});
+    // Long texts on one song, read back in every report that carries them.
+    gw::Workspace ws(QStringLiteral("texts"));
+    gw::Cursor* songs = ws.openTable("tblSongs");
+    ASSERT_NE(songs, nullptr);
+    songs->setBufferMode(5);
+    ASSERT_TRUE(songs->locate([](const gw::RowRef& r) { return r.value("pksongid").toInt() == 2; }));
+    songs->setValue("notes", "Capo 2");
+    songs->setValue("lyrics_txt", "Lights on the water\nall night long");
+    songs->setValue("tab_txt", "G C D");
+    ASSERT_TRUE(songs->commit().ok);
     storeRows("tblSetlists", {setlist(10, "Riverside Hall", daysAgo(30), 1), setlist(11, "Undated rehearsal", {}, 0),
                               setlist(12, "Future gig", daysAgo(-10), 2), setlist(13, "Empty set", daysAgo(5), 1),
                               setlist(14, "Old Mill", daysAgo(400), 2)});

@@ -125,6 +125,8 @@ TEST_F(SetsReport, WorkbookReadBackCellByCell)
     EXPECT_EQ(column(sheet, "place_flg"), QStringList({"FALSE", "FALSE", "FALSE", "TRUE"}));
     EXPECT_EQ(column(sheet, "act_nme"), QStringList(4, "Blue Lanterns"));
     EXPECT_EQ(column(sheet, "songlength"), QStringList({"04:10", "03:35", "04:10", "01:00"}));
+    EXPECT_EQ(column(sheet, "lyrics_txt"), QStringList({"", "Lights on the water\nall night long", "", ""}));
+    EXPECT_EQ(column(sheet, "notes"), QStringList({"", "Capo 2", "", ""}));
 }
 
 TEST_F(SetsReport, NothingInThePeriodSaysSo)

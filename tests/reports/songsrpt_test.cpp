@@ -114,6 +114,16 @@ TEST_F(SongsReport, WorkbookReadBackCellByCell)
                                   "1987", "", "", "0", "FALSE", "FALSE", "FALSE", "", ""}));
 }
 
+// The long texts, which the query leaves out, are in the workbook in their columns.
+TEST_F(SongsReport, LongTextsInTheirColumns)
+{
+    const gwtest::ReadSheet sheet = runToXls(*window, "texts");
+    EXPECT_EQ(column(sheet, "pksongid"), QStringList({"2", "1", "6", "5"}));
+    EXPECT_EQ(column(sheet, "notes"), QStringList({"Capo 2", "", "", ""}));
+    EXPECT_EQ(column(sheet, "lyrics_txt"), QStringList({"Lights on the water\nall night long", "", "", ""}));
+    EXPECT_EQ(column(sheet, "tab_txt"), QStringList({"G C D", "", "", ""}));
+}
+
 TEST_F(SongsReport, NoSongSaysSoBeforeTheLayoutIsLookedFor)
 {
     g().gcsongform = "RPTNOSUCHLAYOUT";
