@@ -86,6 +86,7 @@ frmreportbase::frmreportbase(QWidget* parent, const QString& name, const QString
     m_acts->setCurrentIndex(-1);
 
     m_print = new cntprint(this);
+    m_print->cboOutput()->setAccessibleName(m_print->lblOutput()->text());
 
     m_ok = new cmdok(this);
     m_ok->setObjectName(QStringLiteral("Cmdok1"));
@@ -138,9 +139,20 @@ void frmreportbase::formcreated()
             if (QLayoutItem* item = grid->itemAtPosition(row, 0); item && item->widget()
                 && qobject_cast<QLabel*>(item->widget()) && grid->itemAtPosition(row, 1) != item)
                 captions = qMax(captions, item->widget()->sizeHint().width());
+    // The output control's caption too, so its drop-down starts in the same column.
+    captions = qMax(captions, m_print->lblOutput()->sizeHint().width());
+    m_print->lblOutput()->setMinimumWidth(captions);
     for (QGridLayout* grid : grids) {
         grid->setColumnMinimumWidth(0, captions);
         grid->setHorizontalSpacing(m_choices->horizontalSpacing());
+        grid->setColumnStretch(1, 1);
+    }
+    // A date box is only as wide as a date: it starts where the drop-downs start.
+    for (QGridLayout* grid : grids.mid(1)) {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (QLayoutItem* item = grid->itemAtPosition(row, 1))
+                item->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        grid->invalidate();
     }
     resize(sizeHint().expandedTo(QSize(420, 0)));
     frmgkbase::formcreated();
@@ -152,6 +164,8 @@ QLabel* frmreportbase::addchoice(const QString& caption, QWidget* control, const
     label->setText(caption);
     label->setObjectName(name);
     label->setBuddy(control);
+    // A drop-down would otherwise be spoken by its chosen entry alone.
+    control->setAccessibleName(caption);
     const int row = m_choices->rowCount();
     m_choices->addWidget(label, row, 0);
     m_choices->addWidget(control, row, 1);
