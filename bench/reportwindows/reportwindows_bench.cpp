@@ -8,6 +8,8 @@
 #include "reports/frmreportbase.h"
 #include "reports/reportrows.h"
 #include "store/cursor.h"
+#include "store/nativestatement.h"
+#include "store/queries.h"
 #include "store/tableaccess.h"
 #include "store/workspace.h"
 
@@ -55,6 +57,28 @@ void BM_PerfCountAllDates(benchmark::State& state)
     runReport(state, QStringLiteral("report_perfcount"), params, gw::perfcountcolumns());
 }
 BENCHMARK(BM_PerfCountAllDates)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same query stepped through without keeping its rows: what the engine's part costs.
+void BM_PerfCountAllDatesQueryOnly(benchmark::State& state)
+{
+    QString error;
+    if (!gwbench::openGigLibrary(gwbench::gigBenchFolder(), {}, &error))
+        return state.SkipWithError(qPrintable(error));
+    QVariantMap params = period({}, QStringLiteral("9999-12-31"), 0);
+    params.insert(QStringLiteral("threshold"), 1);
+    params.insert(QStringLiteral("sort"), 1);
+    int rows = 0;
+    for (auto _ : state) {
+        gw::NativeStatement st(gw::nativeHandle(), gw::findQuery(QStringLiteral("report_perfcount"))->sql);
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+            st.bind(QLatin1Char(':') + p.key(), p.value());
+        rows = 0;
+        while (st.step())
+            ++rows;
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PerfCountAllDatesQueryOnly)->Unit(benchmark::kMillisecond);
 
 void BM_NotPerformedAllDates(benchmark::State& state)
 {

@@ -315,3 +315,29 @@ TEST_F(NoPerf, PreviewTitlesItself)
 }
 
 } // namespace
+
+namespace {
+
+// The save dialog of PDF and Export to Excel comes only after the window's own checks passed;
+// cancelling it says so and leaves the window open.
+TEST_F(PerfCount, FileDialogFollowsTheChecks)
+{
+    window->output()->setEntry(cntprint::Pdf);
+    window->threshold()->setValue(9);
+    window->okbutton()->click();
+    EXPECT_TRUE(dialogs->fileDialogs().empty());
+    window->threshold()->setValue(1);
+    dialogs->answerFile("");
+    window->okbutton()->click();
+    ASSERT_EQ(dialogs->fileDialogs().size(), 1u);
+    EXPECT_EQ(dialogs->fileDialogs()[0].kind, FileDialogKind::Save);
+    ASSERT_EQ(dialogs->messages().size(), 2u);
+    expectMessage(dialogs->messages()[0], "No matching records were found.", "No Matching Records",
+                  MsgIcon::Information, MsgButtons::Ok);
+    expectMessage(dialogs->messages()[1], "You must specify a file name to continue.", "No File Name Specified",
+                  MsgIcon::Exclamation, MsgButtons::Ok);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->dataworkspace().isOpen("tmpPrint"));
+}
+
+} // namespace
