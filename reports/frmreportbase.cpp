@@ -121,8 +121,13 @@ frmreportbase::~frmreportbase()
 
 void frmreportbase::reject()
 {
-    closetmpprint();
-    QDialog::reject();
+    done(QDialog::Rejected);
+}
+
+void frmreportbase::done(int result)
+{
+    dataworkspace().closeAll();
+    frmgkbase::done(result);
 }
 
 void frmreportbase::formcreated()

@@ -36,6 +36,8 @@ public:
     // The OK button: the report over the choices on the window's face.
     virtual void runreport() = 0;
     void reject() override;
+    // Closing the window closes every table and cursor of its workspace.
+    void done(int result) override;
 
 protected:
     void formcreated() override;

@@ -231,9 +231,11 @@ TEST_F(SetsReport, PdfTextInOrder)
 
 TEST_F(SetsReport, CancelCloses)
 {
+    ASSERT_FALSE(window->dataworkspace().aliases().isEmpty());
     window->cancelbutton()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(dialogs->messages().empty());
+    EXPECT_TRUE(window->dataworkspace().aliases().isEmpty()) << window->dataworkspace().aliases().join(", ");
 }
 
 } // namespace
