@@ -10,6 +10,7 @@
 #include "libs/zorv_file.h"
 #include "reports/defaultlayouts.h"
 #include "reports/errorreport.h"
+#include "reports/reportwindows.h"
 #include "setlists/findsetwindows.h"
 #include "setlists/frmsetlist.h"
 #include "shell/crashhandler.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     // Database File Maintenance, and the structure check after an installation.
     gw::registerMaintenance();
     gw::registerSongListRoutines();
+    gw::registerReportWindows();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

@@ -147,6 +147,83 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("every song in stored order, with the columns of the song list file")},
         {QStringLiteral("songlist_count"), QStringLiteral("SELECT COUNT(*) FROM tblSongs"),
          QStringLiteral("how many songs the library holds")},
+        // The report windows. A period runs from :from to :through, both included, as YYYY-MM-DD
+        // texts; an empty :from also takes the set lists without a date (an empty date lies before
+        // every other). :act_on 0 takes every act, 1 only :act (0: the set lists or songs of no
+        // act). Every order ends on a key, so equal rows always come in the same order. The songs'
+        // long texts stay out of these lists (song_texts reads them for the rows that need them),
+        // and the set lists of the period are read first, each with its running order, so the
+        // counts never step through the song rows.
+        {QStringLiteral("report_acts"),
+         QStringLiteral("SELECT act_nme, act_pk FROM (SELECT '' AS act_nme, 0 AS act_pk "
+                        "UNION ALL SELECT act_nme, act_pk FROM tblAct) a ORDER BY act_nme, act_pk"),
+         QStringLiteral("the act list of the report windows: every act by name after the empty entry of key 0")},
+        {QStringLiteral("report_setlists"),
+         QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk AS act_fk_a, s.fave_flg AS fave_flg_a, "
+                        "s.set_txt, s.media_val, ss.norder, g.pksongid, g.songtitle, g.artist, g.songlength, "
+                        "g.keyof, g.style, g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, "
+                        "g.leadvox, g.act_fk AS act_fk_c, g.fave_flg AS fave_flg_c, g.place_flg, g.pagebr_flg, "
+                        "COALESCE(a.act_nme, '') AS act_nme "
+                        "FROM tblSetlists s "
+                        "CROSS JOIN tblSetSongs ss "
+                        "JOIN tblSongs g ON g.pksongid = ss.fksongid "
+                        "LEFT JOIN tblAct a ON a.act_pk = s.act_fk "
+                        "WHERE ss.fksetid = s.pksetid "
+                        "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
+                        "AND (:act_on = 0 OR s.act_fk = :act) "
+                        "ORDER BY CASE WHEN :sort = 2 THEN s.setdesc END, "
+                        "CASE WHEN :sort = 1 THEN COALESCE(s.dcreated, '') END, s.pksetid, s.setdesc, "
+                        "ss.norder, ss.pksetsonid"),
+         QStringLiteral("the Setlists report: each set list of the period with its running order and songs (without "
+                        "their long texts), and its act's name; :sort 1 by date, 2 by description")},
+        {QStringLiteral("report_songs"),
+         QStringLiteral("SELECT pksongid, songtitle, artist, songlength, keyof, style, tempo, isactive, album, "
+                        "releaseyr, soloist, leadvox, act_fk, fave_flg, place_flg, pagebr_flg "
+                        "FROM tblSongs "
+                        "WHERE (:include = 3 OR (:include = 1 AND isactive = 1) OR (:include = 2 AND isactive = 0)) "
+                        "AND (:act_on = 0 OR act_fk = :act) "
+                        "ORDER BY CASE WHEN :sort = 3 OR :sort = 4 THEN artist END, "
+                        "CASE WHEN :sort = 4 THEN album END, "
+                        "CASE WHEN :sort = 5 THEN COALESCE(releaseyr, '') END, songtitle, "
+                        "CASE WHEN :sort = 2 THEN COALESCE(releaseyr, '') END, pksongid"),
+         QStringLiteral("the Songs List report (without long texts): :include 1 active, 2 inactive, 3 every song; "
+                        ":sort 1 title, 2 title and year, 3 artist and title, 4 artist, album and title, 5 year and "
+                        "title")},
+        {QStringLiteral("report_perfcount"),
+         QStringLiteral("SELECT c.perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
+                        "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
+                        "g.fave_flg, g.place_flg, g.pagebr_flg "
+                        "FROM (SELECT ss.fksongid, COUNT(*) AS perfcount FROM tblSetlists s "
+                        "CROSS JOIN tblSetSongs ss "
+                        "WHERE ss.fksetid = s.pksetid "
+                        "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
+                        "AND (:act_on = 0 OR s.act_fk = :act) "
+                        "GROUP BY ss.fksongid HAVING COUNT(*) >= :threshold) c "
+                        "JOIN tblSongs g ON g.pksongid = c.fksongid "
+                        "ORDER BY CASE WHEN :sort = 1 THEN -c.perfcount WHEN :sort = 2 THEN c.perfcount END, "
+                        "g.songtitle, g.pksongid"),
+         QStringLiteral("the Performance Count report (without long texts): every song with its number of "
+                        "appearances in the running orders of the period, at least :threshold; :sort 1 most first, "
+                        "2 fewest first, 3 by title")},
+        {QStringLiteral("report_notperformed"),
+         QStringLiteral("SELECT 0 AS perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
+                        "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
+                        "g.fave_flg, g.place_flg, g.pagebr_flg "
+                        "FROM tblSongs g "
+                        "WHERE g.pksongid NOT IN (SELECT ss.fksongid FROM tblSetlists s "
+                        "CROSS JOIN tblSetSongs ss "
+                        "WHERE ss.fksetid = s.pksetid AND ss.fksongid IS NOT NULL "
+                        "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
+                        "AND (:act_on = 0 OR s.act_fk = :act)) "
+                        "ORDER BY CASE WHEN :sort = 2 THEN COALESCE(g.releaseyr, '') END DESC, "
+                        "CASE WHEN :sort = 3 THEN COALESCE(g.releaseyr, '') END, "
+                        "CASE WHEN :sort = 4 THEN g.artist END, g.songtitle, g.pksongid"),
+         QStringLiteral("the Songs Not Performed report (without long texts): every song without an appearance in the "
+                        "running orders of the period; :sort 1 title, 2 year newest first, 3 year oldest first, "
+                        "4 artist")},
+        {QStringLiteral("song_texts"),
+         QStringLiteral("SELECT notes, lyrics_txt, tab_txt FROM tblSongs WHERE pksongid = :song"),
+         QStringLiteral("the long texts of one song, for a list that left them out")},
     };
     return queries;
 }

@@ -1,0 +1,49 @@
+#include "store/songtexts.h"
+
+#include "store/nativestatement.h"
+#include "store/queries.h"
+
+#include <sqlite3.h>
+
+namespace gw {
+
+namespace {
+
+QString textAt(sqlite3_stmt* st, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
+}
+
+} // namespace
+
+bool readSongTexts(qint64 song, SongTexts* texts, QString* error)
+{
+    *texts = {};
+    const QueryDef* query = findQuery(QStringLiteral("song_texts"));
+    sqlite3* db = nativeHandle();
+    if (!query || !db) {
+        if (error)
+            *error = QStringLiteral("The database is not open.");
+        return false;
+    }
+    NativeStatement st(db, query->sql);
+    if (!st.ok() || !st.bind(QStringLiteral(":song"), song)) {
+        if (error)
+            *error = st.errorText();
+        return false;
+    }
+    if (st.step()) {
+        texts->notes = textAt(st.handle(), 0);
+        texts->lyrics_txt = textAt(st.handle(), 1);
+        texts->tab_txt = textAt(st.handle(), 2);
+    }
+    if (st.failed()) {
+        if (error)
+            *error = st.errorText();
+        return false;
+    }
+    return true;
+}
+
+} // namespace gw
