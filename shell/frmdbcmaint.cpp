@@ -121,9 +121,6 @@ void runmaint()
 {
     g().plNoClear = true;
     closeallforms();
-    // Closed windows are deleted later, from the event loop; their workspaces must let go of the
-    // data folder before the maintenance asks for it alone.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {
         frmdbcmaint form(databasePath(), kProcedureFile, mainWindow());
         form.exec();

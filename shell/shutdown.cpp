@@ -86,12 +86,13 @@ void closeallforms()
                 }
             }
         }
-        if (!next)
-            return;
-        if (!next->close())
-            return;  // a window refused to close
+        if (!next || !next->close())
+            break;  // none left, or a window refused to close
         QApplication::processEvents();
     }
+    // Closed windows are deleted later, from the event loop: delete them now, so that their
+    // workspaces let go of the data folder before whatever comes next asks for it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void installTerminationSignals()

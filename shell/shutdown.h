@@ -17,7 +17,8 @@ void runShutdownHook();
 void onshutdown();
 // Stores the main window's geometry, then onshutdown().
 void gwonshutdown();
-// Closes every open window, one at a time, each with its own close handling.
+// Closes every open window, one at a time, each with its own close handling, and deletes them
+// (with their workspaces) before it returns.
 void closeallforms();
 
 // SIGTERM, SIGHUP and SIGINT (Ctrl+C) run the shutdown hook from the event loop.
