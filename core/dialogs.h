@@ -37,6 +37,9 @@ struct FileRequest {
     QString directory;    // folder the dialog starts in
     QString fileName;     // proposed file name (save dialogs)
     QStringList filters;  // "Report layouts (*.gwl)", ...; empty: all files
+    // Save dialogs: the dialog asks before an existing file is chosen. Off where the caller asks
+    // its own question, so the user is never asked twice.
+    bool confirmOverwrite = true;
 };
 
 // A wait the user can cancel, shown while the program retries something (a busy database).

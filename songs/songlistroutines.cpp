@@ -37,6 +37,8 @@ QString askFile(FileDialogKind kind, const char* title)
     request.caption = QStringLiteral("OK");
     request.label = QStringLiteral("Filename:");
     request.filters = {QStringLiteral("CSV files (*.csv)")};
+    // The export asks its own question about a file that is there already.
+    request.confirmOverwrite = false;
     return dialogs().file(request).trimmed();
 }
 

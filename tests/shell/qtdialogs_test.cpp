@@ -2,6 +2,7 @@
 #include "support/workfolder.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,4 +65,26 @@ TEST(QtDialogs, NoticeVanishesAtTheNextKeyPress)
     QTest::keyClick(&window, Qt::Key_A);
     QApplication::processEvents();
     EXPECT_EQ(visibleNotices(), 0);
+}
+
+TEST(QtDialogs, ASaveDialogConfirmsAnOverwriteUnlessTheCallerAsksItself)
+{
+    for (bool confirm : {true, false}) {
+        gw::QtDialogs dialogs;
+        gw::FileRequest request;
+        request.kind = gw::FileDialogKind::Save;
+        request.title = "Save";
+        request.confirmOverwrite = confirm;
+        bool asks = !confirm;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    asks = !d->testOption(QFileDialog::DontConfirmOverwrite);
+                    d->reject();
+                }
+            }
+        });
+        EXPECT_EQ(dialogs.file(request), QString());
+        EXPECT_EQ(asks, confirm);
+    }
 }

@@ -125,6 +125,8 @@ TEST_F(SongListRoutines, ExportAsksForAFileForcesCsvAndSaysWhereItWent)
     EXPECT_EQ(files[0].caption, "OK");
     EXPECT_EQ(files[0].label, "Filename:");
     EXPECT_EQ(files[0].filters, QStringList({"CSV files (*.csv)"}));
+    // Our own overwrite question is the only one: the save dialog asks none.
+    EXPECT_FALSE(files[0].confirmOverwrite);
     const QString written = typed + ".csv";
     expectBoxes(dialogs->messages(), {{exportDoneText(written), L(kExportDoneTitle), MsgIcon::Information, MsgButtons::Ok}});
     EXPECT_EQ(gwtest::readAll(written).count("\r\n"), 2);
