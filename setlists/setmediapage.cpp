@@ -7,7 +7,7 @@
 #include "libs/gengrid.h"
 #include "libs/gigkit.h"
 #include "libs/txtpickname.h"
-#include "setlists/filemanager.h"
+#include "libs/showinfolder.h"
 #include "setlists/frmsetlist.h"
 #include "setlists/gkmover.h"
 #include "shell/inimgr.h"
@@ -367,7 +367,7 @@ void SetMediaPage::openfilelocation()
 {
     const QString file = currentfile();
     if (!file.isEmpty())
-        showinfilemanager(file);
+        showinfolder(file);
 }
 
 void SetMediaPage::openfolder()
@@ -375,7 +375,7 @@ void SetMediaPage::openfolder()
     const QString folder = m_picker->path_name();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    showinfilemanager(QFileInfo(folder).absoluteFilePath());
+    showinfolder(QFileInfo(folder).absoluteFilePath());
 }
 
 void SetMediaPage::copytomediafolder()

@@ -5,7 +5,7 @@
 #include "libs/genbuttons.h"
 #include "libs/gengrid.h"
 #include "libs/workspaceof.h"
-#include "songs/showinfolder.h"
+#include "libs/showinfolder.h"
 #include "store/shellexec.h"
 #include "store/workspace.h"
 

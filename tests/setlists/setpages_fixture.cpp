@@ -1,5 +1,7 @@
 #include "setpages_fixture.h"
 
+#include <QFileInfo>
+
 #include "core/globals.h"
 #include "libs/gengrid.h"
 #include "libs/gigkit.h"
@@ -25,8 +27,8 @@ void SetPagesTest::SetUp()
     };
     backend.startProgram = [](const QString&, const QStringList&, const QString&) { return true; };
     m_previousShell = gw::setShellBackend(backend);
-    m_previousShow = gw::setShowItemsCall([this](const QUrl& item) {
-        shownInFileManager << item;
+    m_previousShow = gw::setFileManagerShow([this](const QString& item) {
+        shownInFileManager << QUrl::fromLocalFile(QFileInfo(item).absoluteFilePath());
         return true;
     });
     auto recorder = std::make_unique<RecordingPresenter>();
@@ -39,7 +41,7 @@ void SetPagesTest::TearDown()
 {
     windows.clear();
     gw::rpt::setReportPresenter(std::move(m_previousPresenter));
-    gw::setShowItemsCall(m_previousShow);
+    gw::setFileManagerShow(m_previousShow);
     gw::setShellBackend(m_previousShell);
     SetListWindowTest::TearDown();
 }

@@ -6,7 +6,7 @@
 #include "frmsetlist_fixture.h"
 
 #include "reports/reportrenderer.h"
-#include "setlists/filemanager.h"
+#include "libs/showinfolder.h"
 #include "store/shellexec.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ protected:
 
 private:
     gw::ShellBackend m_previousShell;
-    gw::ShowItemsCall m_previousShow;
+    gw::FileManagerShow m_previousShow;
     std::unique_ptr<gw::rpt::ReportPresenter> m_previousPresenter;
 };
 

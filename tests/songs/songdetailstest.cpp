@@ -4,7 +4,7 @@
 #include "core/windowregistry.h"
 #include "libs/gengrid.h"
 #include "reports/defaultlayouts.h"
-#include "songs/showinfolder.h"
+#include "libs/showinfolder.h"
 #include "store/buffering.h"
 #include "store/newid.h"
 #include "store/tableaccess.h"

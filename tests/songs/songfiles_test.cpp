@@ -10,7 +10,7 @@
 #include "libs/cntnav.h"
 #include "libs/gengrid.h"
 #include "libs/messages.h"
-#include "songs/showinfolder.h"
+#include "libs/showinfolder.h"
 #include "songs/songfiles.h"
 #include "songs/songsetlists.h"
 #include "store/cursor.h"

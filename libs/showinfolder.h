@@ -1,5 +1,5 @@
 #pragma once
-// "Open File Location": the desktop's file manager shows the folder of a file with the file
+// "Open File Location" (and a folder shown in its parent): the desktop's file manager shows the folder of a file with the file
 // selected, through the file manager interface of the desktop session
 // (org.freedesktop.FileManager1.ShowItems over D-Bus). Where no file manager answers that
 // interface, the folder is opened with the program the desktop associates with folders.

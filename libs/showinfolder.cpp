@@ -1,4 +1,4 @@
-#include "songs/showinfolder.h"
+#include "libs/showinfolder.h"
 
 #include "store/shellexec.h"
 
