@@ -380,20 +380,27 @@ qint64 frmsetlist::displayedsetid() const
     return c->value(QStringLiteral("pksetid")).toLongLong();
 }
 
-void frmsetlist::followbrowser()
+bool frmsetlist::positiondisplayedset()
 {
     // tblSetlists stands on the set list of the browser's current row (past its end for none).
+    Cursor* t = cursor(QStringLiteral("tblSetlists"));
+    if (!t)
+        return false;
+    const qint64 id = displayedsetid();
+    const bool found = id != 0
+        && ((!t->eof() && t->value(QStringLiteral("pksetid")).toLongLong() == id)
+            || t->locate([id](const RowRef& r) { return r.value("pksetid").toLongLong() == id; }));
+    if (!found)
+        t->goEnd();
+    return found;
+}
+
+void frmsetlist::followbrowser()
+{
     if (m_following)
         return;
     m_following = true;
-    if (Cursor* t = cursor(QStringLiteral("tblSetlists"))) {
-        const qint64 id = displayedsetid();
-        const bool found = id != 0
-            && ((!t->eof() && t->value(QStringLiteral("pksetid")).toLongLong() == id)
-                || t->locate([id](const RowRef& r) { return r.value("pksetid").toLongLong() == id; }));
-        if (!found)
-            t->goEnd();
-    }
+    positiondisplayedset();
     m_following = false;
 }
 

@@ -85,6 +85,8 @@ public:
     bool orderchanged() const { return m_orderchanged; }
     // The displayed set list's key; 0 when the browser is empty.
     qint64 displayedsetid() const;
+    // Puts tblSetlists on the displayed set list; past its end (and false) when there is none.
+    bool positiondisplayedset();
 
     // ---- SetListCommands
     int activepage() const override;

@@ -167,16 +167,7 @@ void SetMediaPage::build()
 
 bool SetMediaPage::positionset()
 {
-    Cursor* sets = m_window ? m_window->workspace().cursor(QStringLiteral("tblSetlists")) : nullptr;
-    if (!sets)
-        return false;
-    const qint64 id = m_window->displayedsetid();
-    if (id != 0 && !sets->eof() && sets->value(QStringLiteral("pksetid")).toLongLong() == id)
-        return true;
-    if (id != 0 && sets->locate([id](const RowRef& r) { return r.value("pksetid").toLongLong() == id; }))
-        return true;
-    sets->goEnd();
-    return false;
+    return m_window && m_window->positiondisplayedset();
 }
 
 void SetMediaPage::Activate()
