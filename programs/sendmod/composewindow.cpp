@@ -1,6 +1,7 @@
 #include "programs/sendmod/composewindow.h"
 
 #include "programs/sendmod/addressbookdialog.h"
+#include "programs/sendmod/formcaption.h"
 #include "programs/sendmod/passwordstore.h"
 
 #include <QDesktopServices>
@@ -19,17 +20,6 @@
 
 namespace gw::sendmod {
 
-namespace {
-
-QLabel* caption(const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text);
-    l->setBuddy(buddy);
-    buddy->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    return l;
-}
-
-} // namespace
 
 ComposeWindow::ComposeWindow(const QString& attachment, const QString& subject, bool addressBook, QWidget* parent)
     : QDialog(parent), m_settings(loadSettings()), m_attachment(attachment)

@@ -1,6 +1,7 @@
 #include "programs/sendmod/setupwindow.h"
 
 #include "programs/sendmod/addresses.h"
+#include "programs/sendmod/formcaption.h"
 #include "programs/sendmod/passwordstore.h"
 
 #include <QComboBox>
@@ -14,17 +15,6 @@
 
 namespace gw::sendmod {
 
-namespace {
-
-QLabel* caption(const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text);
-    l->setBuddy(buddy);
-    buddy->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    return l;
-}
-
-} // namespace
 
 SetupWindow::SetupWindow(QWidget* parent)
     : QDialog(parent)
