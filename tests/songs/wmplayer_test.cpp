@@ -20,6 +20,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 
 using namespace songstest;
 
@@ -138,6 +141,41 @@ TEST_F(MediaPlayerTest, PlaysThePlaylistInRunningOrderAndMovesOnAtTheEndOfEachIt
     EXPECT_FALSE(control->playlist().index(0).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(last.data(Qt::AccessibleTextRole).toString(), "03 Outro.flac (now playing)");
     EXPECT_EQ(gw::loadedMediaBackend(), QStringLiteral("gstreamer"));
+}
+
+TEST_F(MediaPlayerTest, AFileWithPictureShowsItsVideoInTheWindowAndAToneHidesItAgain)
+{
+    // Two seconds of a test picture, made by GStreamer's own command line.
+    const QString film = QDir(media).filePath(QStringLiteral("00 Rehearsal.ogv"));
+    QProcess gst;
+    gst.start(QStringLiteral("gst-launch-1.0"),
+              {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=50"), QStringLiteral("!"),
+               QStringLiteral("video/x-raw,width=160,height=120,framerate=25/1"), QStringLiteral("!"),
+               QStringLiteral("theoraenc"), QStringLiteral("!"), QStringLiteral("oggmux"), QStringLiteral("!"),
+               QStringLiteral("filesink"), QStringLiteral("location=") + film});
+    ASSERT_TRUE(gst.waitForFinished(30000)) << "gst-launch-1.0 did not run: " << gst.errorString();
+    ASSERT_EQ(gst.exitCode(), 0) << QString::fromLocal8Bit(gst.readAllStandardError());
+    files({film, wav});
+    gw::wmplayer player(caller.widget());
+    auto* video = player.findChild<QVideoWidget*>(QStringLiteral("videoOutput"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_FALSE(video->isVisibleTo(&player));
+    // Decoded pictures reach the window's video area (a picture of it cannot show them: the area
+    // is a surface of its own that a widget's rendering does not capture).
+    QSize frameSize;
+    QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, [&](const QVideoFrame& frame) {
+        if (frame.isValid())
+            frameSize = frame.size();
+    });
+    player.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.control()->player()->hasVideo(); }, 10000)) << "no video found";
+    EXPECT_TRUE(video->isVisibleTo(&player));
+    EXPECT_GE(video->height(), 180);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameSize.isValid(); }, 5000)) << "no picture reached the window";
+    EXPECT_EQ(frameSize, QSize(160, 120));
+    // The tone after it has no picture: the video area goes away.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.control()->current() == 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !video->isVisibleTo(&player); }, 5000));
 }
 
 TEST_F(MediaPlayerTest, ClosingTheWindowEndsPlayback)
