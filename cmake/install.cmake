@@ -23,6 +23,15 @@ if(NOT GW_RELEASE_DATE)
   string(TIMESTAMP GW_RELEASE_DATE "%Y-%m-%d" UTC)
 endif()
 
+# Where the installed program finds its shipped data, from the folder of its executable.
+file(RELATIVE_PATH gw_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/gigwright)
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/shell/installeddata.cpp TARGET_DIRECTORY gw_shell APPEND PROPERTY
+             COMPILE_DEFINITIONS GW_INSTALLED_DATA_RELATIVE="${gw_data_from_bin}")
+
+# The desktop entry the program's windows belong to.
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/shell/main.cpp TARGET_DIRECTORY gigwright APPEND PROPERTY
+             COMPILE_DEFINITIONS GW_DESKTOP_ENTRY="${GW_APP_ID}")
+
 set(gw_resources ${PROJECT_SOURCE_DIR}/resources)
 set(gw_desktop ${gw_resources}/desktop)
 

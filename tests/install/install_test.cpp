@@ -4,6 +4,7 @@
 
 #include "installtree.h"
 
+#include "shell/installeddata.h"
 #include "support/workfolder.h"
 
 #include <QDeadlineTimer>
@@ -246,6 +247,9 @@ TEST(InstallTree, ShipsTheDataOfTheSourcesInShareGigwright)
     EXPECT_EQ(filesUnder(tree.path(QStringLiteral("share/gigwright"))), names);
     EXPECT_TRUE(names.contains(QStringLiteral("layouts/rptSetlist.gwr")));
     EXPECT_TRUE(names.contains(QStringLiteral("help/index.html")));
+    // The installed program's rule for its shipped data leads from bin/ to this folder.
+    EXPECT_EQ(gw::installeddatafolder(tree.path(QStringLiteral("bin"))),
+              QFileInfo(tree.path(QStringLiteral("share/gigwright"))).canonicalFilePath());
 }
 
 TEST(InstallTree, TheIconIsTheLogoAsSvgAndInEveryPngSize)
