@@ -1,5 +1,7 @@
 #include "shell/helpfile.h"
 
+#include "shell/installeddata.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,9 +28,11 @@ QString findhelpfile(const QString& workingFolder)
 {
     const QDir work(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder);
     const QString folder = entryOf(work, QString::fromLatin1(kHelpFolder), true);
-    if (folder.isEmpty())
-        return {};
-    return entryOf(QDir(folder), QString::fromLatin1(kHelpContents), false);
+    const QString local = folder.isEmpty() ? QString() : entryOf(QDir(folder), QString::fromLatin1(kHelpContents), false);
+    // The working folder's manual wins; without one, the manual of the installed program.
+    if (!local.isEmpty())
+        return local;
+    return installeddatafile(QString::fromLatin1(kHelpFolder) + QLatin1Char('/') + QString::fromLatin1(kHelpContents));
 }
 
 } // namespace gw

@@ -9,8 +9,8 @@ namespace gw {
 inline constexpr const char* kHelpFolder = "help";
 inline constexpr const char* kHelpContents = "index.html";
 
-// The manual's table of contents in the given folder (default: the working folder); "" when the
-// manual is not there.
+// The manual's table of contents in the given folder (default: the working folder), else that of
+// the installed program's shipped data; "" when the manual is in neither.
 QString findhelpfile(const QString& workingFolder = QString());
 
 } // namespace gw

@@ -42,6 +42,10 @@ int main(int argc, char** argv)
     gw::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Gigwright"));
     QCoreApplication::setApplicationVersion(gw::programVersion());
+#ifdef GW_DESKTOP_ENTRY
+    // The desktop entry the windows belong to (their icon and name in a Wayland desktop's task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral(GW_DESKTOP_ENTRY));
+#endif
     gw::installCrashHandlers();
     gw::setDialogs(std::make_unique<gw::QtDialogs>());
     QGuiApplication::setWindowIcon(gw::icon(QStringLiteral("report")));

@@ -2,6 +2,7 @@
 
 #include "libs/genbuttons.h"
 #include "shell/inistuff.h"
+#include "shell/installeddata.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,10 @@ frmreleasenotes::frmreleasenotes(QWidget* parent) : frmgkbase(parent)
     edtnotes->setLineWrapMode(QPlainTextEdit::NoWrap);
     edtnotes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    const QString file = findInWorkingFolder(QString::fromLatin1(kReleaseNotesFile));
+    // The working folder's copy wins; without one, the installed program's.
+    QString file = findInWorkingFolder(QString::fromLatin1(kReleaseNotesFile));
+    if (file.isEmpty())
+        file = installeddatafile(QString::fromLatin1(kReleaseNotesFile));
     QFile notes(file);
     if (!file.isEmpty() && notes.open(QIODevice::ReadOnly))
         edtnotes->setPlainText(QString::fromUtf8(notes.readAll()));
