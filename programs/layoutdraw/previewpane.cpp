@@ -1,0 +1,141 @@
+#include "programs/layoutdraw/previewpane.h"
+
+#include "programs/layoutdraw/propertypanel.h"
+#include "reports/paginator.h"
+#include "reports/rowsjson.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace gw::layoutdraw {
+
+namespace {
+constexpr double kPreviewDpi = 60;
+}
+
+PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto* dataLabel = new QLabel(QStringLiteral("Sample &data:"), this);
+    m_data = new QComboBox(this);
+    m_data->setObjectName("previewData");
+    m_data->setAccessibleName(QStringLiteral("Sample data"));
+    for (const DataSetFields& d : dataSets())
+        m_data->addItem(d.name);
+    dataLabel->setBuddy(m_data);
+    bar->addWidget(dataLabel);
+    bar->addWidget(m_data);
+    auto* pageLabel = new QLabel(QStringLiteral("&Page:"), this);
+    m_page = new QSpinBox(this);
+    m_page->setObjectName("previewPage");
+    m_page->setAccessibleName(QStringLiteral("Page"));
+    m_page->setRange(1, 1);
+    pageLabel->setBuddy(m_page);
+    m_pages = new QLabel(QStringLiteral("of 1"), this);
+    bar->addWidget(pageLabel);
+    bar->addWidget(m_page);
+    bar->addWidget(m_pages);
+    bar->addStretch();
+    m_export = new QPushButton(QStringLiteral("&Export PDF..."), this);
+    m_export->setObjectName("exportPdf");
+    bar->addWidget(m_export);
+    outer->addLayout(bar);
+    m_view = new QLabel(this);
+    m_view->setObjectName("previewPageView");
+    m_view->setAlignment(Qt::AlignCenter);
+    m_view->setAccessibleName(QStringLiteral("Preview page"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_view);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_scroll, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(150);
+    connect(m_timer, &QTimer::timeout, this, &PreviewPane::refresh);
+    connect(doc, &DesignDocument::changed, m_timer, qOverload<>(&QTimer::start));
+    connect(m_data, &QComboBox::currentIndexChanged, this, &PreviewPane::refresh);
+    connect(m_page, &QSpinBox::valueChanged, this, &PreviewPane::showPage);
+    connect(m_export, &QPushButton::clicked, this, &PreviewPane::exportRequested);
+}
+
+void PreviewPane::setDataSet(int index)
+{
+    m_data->setCurrentIndex(index);
+}
+
+int PreviewPane::dataSet() const
+{
+    return m_data->currentIndex();
+}
+
+bool PreviewPane::refresh()
+{
+    m_timer->stop();
+    m_problem.clear();
+    m_report = rpt::RenderedReport();
+    const rpt::Layout& layout = m_doc->layout();
+    QFile file(dataSets().value(m_data->currentIndex()).sample);
+    rpt::TableDataSet rows;
+    QString error;
+    bool ok = file.open(QIODevice::ReadOnly)
+              && rpt::parseRowsJson(file.readAll(), file.fileName(), &layout, &rows, &error)
+              && rpt::paginateReport(layout, rows, rpt::RenderOptions(), &m_report, &error);
+    if (!ok) {
+        m_problem = error.isEmpty() ? QStringLiteral("The sample rows cannot be read.") : error;
+        m_report = rpt::RenderedReport();
+    }
+    const int pages = qMax(1, m_report.pageCount());
+    const QSignalBlocker block(m_page);
+    m_page->setRange(1, pages);
+    m_pages->setText(QStringLiteral("of %1").arg(pages));
+    showPage();
+    return ok;
+}
+
+int PreviewPane::page() const
+{
+    return m_page->value() - 1;
+}
+
+void PreviewPane::setPage(int page)
+{
+    m_page->setValue(page + 1);
+}
+
+void PreviewPane::showPage()
+{
+    if (!m_problem.isEmpty() || m_report.pageCount() == 0) {
+        m_view->setPixmap(QPixmap());
+        m_view->setText(m_problem.isEmpty() ? QStringLiteral("No pages") : m_problem);
+        m_view->setWordWrap(true);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QImage image = rpt::pageImage(m_report, page(), kPreviewDpi * ratio);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    m_view->setPixmap(pixmap);
+}
+
+bool PreviewPane::exportPdf(const QString& path, QString* error)
+{
+    if (!refresh()) {
+        if (error)
+            *error = m_problem;
+        return false;
+    }
+    return rpt::writePdf(m_report, path, error);
+}
+
+} // namespace gw::layoutdraw
