@@ -74,6 +74,7 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     m_properties = new PropertyPanel(m_doc, this);
     m_properties->setObjectName("properties");
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Properties"));
     scroll->setWidget(m_properties);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,6 +110,14 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     connect(m_doc, &DesignDocument::changed, this, &DesignerWindow::updateTitle);
     resize(1400, 900);
     newFromShipped(QStringLiteral("rptSetlist"));
+}
+
+DesignerWindow::~DesignerWindow()
+{
+    // The page goes before the document it shows.
+    disconnect(m_scene, nullptr, this, nullptr);
+    delete m_view;
+    delete m_scene;
 }
 
 QString DesignerWindow::reportsFolder()

@@ -22,6 +22,7 @@ class DesignerWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit DesignerWindow(QWidget* parent = nullptr);
+    ~DesignerWindow() override;
 
     static QString caption() { return QStringLiteral("Report Designer"); }
     // The folder layouts are opened from and saved to by default: the reports folder.
@@ -43,7 +44,7 @@ public:
     DesignView* view() const { return m_view; }
     PropertyPanel* properties() const { return m_properties; }
     PreviewPane* preview() const { return m_preview; }
-    QListWidget* palette() const { return m_palette; }
+    QListWidget* elementPalette() const { return m_palette; }
     QAction* action(const QString& objectName) const;
 
 protected:

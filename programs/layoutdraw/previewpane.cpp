@@ -15,6 +15,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+// The sample rows are built into the designer's library: a static library registers them itself.
+static void initSamples()
+{
+    Q_INIT_RESOURCE(layoutdraw);
+}
+
 namespace gw::layoutdraw {
 
 namespace {
@@ -23,6 +29,7 @@ constexpr double kPreviewDpi = 60;
 
 PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
 {
+    initSamples();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     auto* dataLabel = new QLabel(QStringLiteral("Sample &data:"), this);
@@ -54,6 +61,7 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     m_view->setAlignment(Qt::AlignCenter);
     m_view->setAccessibleName(QStringLiteral("Preview page"));
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(QStringLiteral("Preview"));
     m_scroll->setWidget(m_view);
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignCenter);
