@@ -78,7 +78,7 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     scroll->setWidget(m_properties);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(m_properties->sizeHint().width() + 24);
+    scroll->setMinimumWidth(300);
     auto* propertyDock = new QDockWidget(QStringLiteral("Properties"), this);
     propertyDock->setObjectName("propertyDock");
     propertyDock->setWidget(scroll);
@@ -108,7 +108,9 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     connect(m_preview, &PreviewPane::exportRequested, this, &DesignerWindow::exportPdf);
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
     connect(m_doc, &DesignDocument::changed, this, &DesignerWindow::updateTitle);
+    m_palette->setMinimumWidth(m_palette->sizeHintForColumn(0) + 16);
     resize(1400, 900);
+    resizeDocks({paletteDock, propertyDock, previewDock}, {m_palette->minimumWidth(), 340, 430}, Qt::Horizontal);
     newFromShipped(QStringLiteral("rptSetlist"));
 }
 

@@ -406,7 +406,10 @@ void ElementItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         int flags = Qt::AlignTop | Qt::TextSingleLine;
         flags |= e.style.align == rpt::HAlign::Right ? Qt::AlignRight
                  : e.style.align == rpt::HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-        const QString text = e.kind == rpt::ElementKind::Text ? e.expression.source() : e.label;
+        const QString whole = e.kind == rpt::ElementKind::Text ? e.expression.source() : e.label;
+        // One line, cut with "..." where it does not fit, so that its start can be read.
+        const QString text = painter->fontMetrics().elidedText(QString(whole).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                                               Qt::ElideRight, int(r.width()));
         painter->setClipRect(r);
         painter->drawText(r, flags, text);
         painter->setClipping(false);
@@ -616,6 +619,17 @@ void DesignView::keyPressEvent(QKeyEvent* event)
     if (!ok)
         emit m_scene->problem(error);
     event->accept();
+}
+
+void DesignView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    // The page as wide as the view allows.
+    const double width = m_scene->sceneRect().width();
+    if (width > 0) {
+        const double scale = qBound(0.4, (viewport()->width() - 4) / width, 3.0);
+        setTransform(QTransform::fromScale(scale, scale));
+    }
 }
 
 void DesignView::dragEnterEvent(QDragEnterEvent* event)

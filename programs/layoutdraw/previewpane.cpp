@@ -121,6 +121,12 @@ void PreviewPane::setPage(int page)
     m_page->setValue(page + 1);
 }
 
+void PreviewPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showPage();
+}
+
 void PreviewPane::showPage()
 {
     if (!m_problem.isEmpty() || m_report.pageCount() == 0) {
@@ -130,7 +136,13 @@ void PreviewPane::showPage()
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    QImage image = rpt::pageImage(m_report, page(), kPreviewDpi * ratio);
+    // The whole page in the pane: as large as fits, never larger than the preview's resolution.
+    const QSize room = m_scroll->viewport()->size() - QSize(8, 8);
+    const QSizeF paper = m_report.paperSize / 72.0;  // inches
+    double dpi = kPreviewDpi;
+    if (paper.width() > 0 && paper.height() > 0 && room.width() > 0 && room.height() > 0)
+        dpi = qBound(15.0, qMin(room.width() / paper.width(), room.height() / paper.height()), kPreviewDpi * 2);
+    QImage image = rpt::pageImage(m_report, page(), dpi * ratio);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(ratio);
     m_view->setPixmap(pixmap);

@@ -34,6 +34,9 @@ public:
     // Writes the pages shown as a PDF file; false with the reason.
     bool exportPdf(const QString& path, QString* error);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     void exportRequested();
 

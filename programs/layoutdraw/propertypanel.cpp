@@ -99,6 +99,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
     m_y = length(QStringLiteral("&Y:"), "y");
     m_w = length(QStringLiteral("&Width:"), "width");
     m_h = length(QStringLiteral("&Height:"), "height");
+    m_h->setSpecialValueText(QStringLiteral("one line"));  // a text without a height
     auto geometry = [this] {
         if (m_loading || !m_node)
             return;
@@ -321,7 +322,8 @@ void PropertyPanel::reload()
     m_x->setValue(r.x() / kPointsPerMm);
     m_y->setValue(r.y() / kPointsPerMm);
     m_w->setValue(r.width() / kPointsPerMm);
-    m_h->setValue(r.height() / kPointsPerMm);
+    m_h->setSpecialValueText(text ? QStringLiteral("one line") : QString());
+    m_h->setValue(text && e->autoHeight ? 0 : r.height() / kPointsPerMm);
     m_font->setCurrentFont(QFont(e->style.font.family));
     m_size->setValue(e->style.font.size);
     m_bold->setChecked(e->style.font.bold);
