@@ -655,3 +655,65 @@ TEST_F(DesignerWindowTest, PicturesOfTheSetListLayoutAndItsPreview)
     QApplication::setPalette(light);
     gwtest::expectNothingClipped(*window, gwtest::ClipCheck::WidthOnly);
 }
+
+namespace {
+
+void mouse(QWidget* viewport, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, {});
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+// A drag with the left button held, in a few steps as a hand makes it.
+void drag(QGraphicsView* view, QPointF fromScene, QPointF toScene)
+{
+    QWidget* vp = view->viewport();
+    const QPoint from = view->mapFromScene(fromScene), to = view->mapFromScene(toScene);
+    mouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(vp, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+    mouse(vp, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    settle();
+}
+
+} // namespace
+
+TEST_F(DesignerWindowTest, TheMouseMovesAndResizesElementsOnTheGridAndMakesBandsTaller)
+{
+    DesignDocument* doc = window->document();
+    const NodePtr detail = bandOf(doc, rpt::BandKind::Detail);
+    window->action("insert_box")->trigger();
+    settle();
+    const NodePtr box = window->properties()->element();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->name, "box");
+    ElementItem* item = window->scene()->elementItem(box);
+    ASSERT_TRUE(item);
+    // Dragged by its middle about 40.3 mm right and 2.2 mm down: it lands on the 1 mm grid.
+    const QPointF middle = item->mapToScene(item->rect().center());
+    drag(window->view(), middle, middle + QPointF(40.3 * kPointsPerMm, 2.2 * kPointsPerMm));
+    EXPECT_EQ(box->attribute("x"), "40mm");
+    EXPECT_EQ(box->attribute("y"), "2mm");
+    // Its lower right corner pulled out by 10 mm across and 2 mm down.
+    item = window->scene()->elementItem(box);
+    ASSERT_TRUE(item && item->isSelected());
+    const QPointF corner = item->mapToScene(item->rect().bottomRight() - QPointF(1, 1));
+    drag(window->view(), corner, corner + QPointF(10 * kPointsPerMm + 1, 2 * kPointsPerMm + 1));
+    EXPECT_EQ(box->attribute("width"), "40mm");
+    EXPECT_EQ(box->attribute("height"), "10mm");
+    // The detail band's lower edge pulled 5 mm down.
+    BandItem* band = window->scene()->bandItem(detail);
+    ASSERT_TRUE(band);
+    const QPointF edge = band->mapToScene(QPointF(150 * kPointsPerMm, band->rect().height()));
+    drag(window->view(), edge, edge + QPointF(0, 5 * kPointsPerMm));
+    EXPECT_EQ(detail->attribute("height"), "17mm");
+    EXPECT_NEAR(window->scene()->bandItem(detail)->rect().height(), 17 * kPointsPerMm, 0.01);
+    // Each was one step to undo.
+    doc->undoStack()->undo();
+    EXPECT_EQ(detail->attribute("height"), "12mm");
+    doc->undoStack()->undo();
+    EXPECT_EQ(box->attribute("width"), "30mm");
+    doc->undoStack()->undo();
+    EXPECT_EQ(box->attribute("x"), "0mm");
+}
