@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/globals.h"
+#include "programs/layoutdraw/bandpanel.h"
 #include "programs/layoutdraw/designscene.h"
 #include "programs/layoutdraw/previewpane.h"
 #include "programs/layoutdraw/propertypanel.h"
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace gw::layoutdraw {
 
@@ -73,9 +75,16 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
 
     m_properties = new PropertyPanel(m_doc, this);
     m_properties->setObjectName("properties");
+    m_bandPanel = new BandPanel(m_doc, this);
+    m_bandPanel->setObjectName("bandProperties");
+    auto* sides = new QWidget(this);
+    auto* sidesLayout = new QVBoxLayout(sides);
+    sidesLayout->setContentsMargins(0, 0, 0, 0);
+    sidesLayout->addWidget(m_bandPanel);
+    sidesLayout->addWidget(m_properties, 1);
     auto* scroll = new QScrollArea(this);
     scroll->setAccessibleName(QStringLiteral("Properties"));
-    scroll->setWidget(m_properties);
+    scroll->setWidget(sides);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(300);
@@ -98,6 +107,8 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &DesignerWindow::selectionChanged);
     connect(m_scene, &DesignScene::problem, this, &DesignerWindow::showProblem);
     connect(m_properties, &PropertyPanel::problem, this, &DesignerWindow::showProblem);
+    connect(m_bandPanel, &BandPanel::problem, this, &DesignerWindow::showProblem);
+    connect(m_scene, &DesignScene::bandChosen, m_bandPanel, &BandPanel::setBand);
     connect(m_view, &DesignView::elementAdded, this, [this](const NodePtr& node) {
         // Chosen once the page shows it, so that the properties and the arrow keys reach it.
         QMetaObject::invokeMethod(this, [this, node] {
@@ -262,6 +273,8 @@ void DesignerWindow::selectionChanged()
 {
     const QList<NodePtr> nodes = m_scene->selectedNodes();
     m_properties->setElement(nodes.size() == 1 ? nodes.first() : nullptr);
+    if (!nodes.isEmpty())
+        m_bandPanel->setBand(nullptr);
 }
 
 bool DesignerWindow::openFile(const QString& path)

@@ -13,6 +13,7 @@ class QListWidget;
 
 namespace gw::layoutdraw {
 
+class BandPanel;
 class DesignScene;
 class DesignView;
 class PreviewPane;
@@ -43,6 +44,7 @@ public:
     DesignScene* scene() const { return m_scene; }
     DesignView* view() const { return m_view; }
     PropertyPanel* properties() const { return m_properties; }
+    BandPanel* bandProperties() const { return m_bandPanel; }
     PreviewPane* preview() const { return m_preview; }
     QListWidget* elementPalette() const { return m_palette; }
     QAction* action(const QString& objectName) const;
@@ -61,6 +63,7 @@ private:
     DesignScene* m_scene;
     DesignView* m_view;
     PropertyPanel* m_properties;
+    BandPanel* m_bandPanel;
     PreviewPane* m_preview;
     QListWidget* m_palette;
 };

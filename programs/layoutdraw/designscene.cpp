@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPaintDevice>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
@@ -296,6 +297,13 @@ QRectF BandItem::boundingRect() const
     return QRectF(-left, -kCaptionHeight, rect().width() + 2 * left + 2, rect().height() + kCaptionHeight + 3);
 }
 
+QPainterPath BandItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
 void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const double left = pos().x();
@@ -338,6 +346,7 @@ void BandItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     m_scene->clearSelection();
+    emit m_scene->bandChosen(m_band.node);
     QGraphicsRectItem::mousePressEvent(event);
 }
 

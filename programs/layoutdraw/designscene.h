@@ -54,6 +54,8 @@ public:
 signals:
     void problem(const QString& text);
     void selectionMoved();
+    // A band's strip was clicked where no element is.
+    void bandChosen(const NodePtr& band);
 
 private:
     void rebuild();
@@ -71,6 +73,8 @@ public:
     const DesignBand& band() const { return m_band; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
+    // The caption and the margins belong to the band too: a click there chooses it.
+    QPainterPath shape() const override;
 
 protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;

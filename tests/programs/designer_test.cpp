@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/scripteddialogs.h"
+#include "programs/layoutdraw/bandpanel.h"
 #include "programs/layoutdraw/designerwindow.h"
 #include "programs/layoutdraw/designscene.h"
 #include "programs/layoutdraw/previewpane.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -716,4 +718,52 @@ TEST_F(DesignerWindowTest, TheMouseMovesAndResizesElementsOnTheGridAndMakesBands
     EXPECT_EQ(box->attribute("width"), "30mm");
     doc->undoStack()->undo();
     EXPECT_EQ(box->attribute("x"), "0mm");
+}
+
+TEST_F(DesignerWindowTest, ABandClickedShowsItsGroupKeyAndNewPageChoiceToChange)
+{
+    DesignDocument* doc = window->document();
+    NodePtr header;
+    for (const DesignBand& b : doc->bands())
+        if (b.kind == rpt::BandKind::GroupHeader && b.caption.startsWith("Group header: part"))
+            header = b.node;
+    ASSERT_TRUE(header);
+    BandItem* band = window->scene()->bandItem(header);
+    // A click in the band's left margin, where no element stands.
+    const QPoint at = window->view()->mapFromScene(band->mapToScene(QPointF(-8, 4)));
+    QTest::mouseClick(window->view()->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    BandPanel* panel = window->bandProperties();
+    ASSERT_EQ(panel->band(), header);
+    EXPECT_TRUE(panel->isVisibleTo(window.get()));
+    EXPECT_EQ(panel->keyBox()->text(), "pb_id");
+    EXPECT_TRUE(panel->newPageBox()->isChecked());
+    EXPECT_TRUE(panel->repeatBox()->isChecked());
+
+    // A key that does not parse is marked with the engine's words and not written.
+    panel->keyBox()->setText("pb_id +");
+    rpt::Expression parsed;
+    rpt::ExprError err;
+    ASSERT_FALSE(rpt::Expression::parse("pb_id +", &parsed, &err));
+    EXPECT_EQ(panel->keyError()->text(), QStringLiteral("%1 (at character %2)").arg(err.message).arg(err.position + 1));
+    emit panel->keyBox()->editingFinished();
+    EXPECT_EQ(header->parent->attribute("key"), "pb_id");
+    panel->keyBox()->setText("pb_id + 1");
+    EXPECT_FALSE(panel->keyError()->isVisibleTo(window.get()));
+    emit panel->keyBox()->editingFinished();
+    settle();
+    EXPECT_EQ(header->parent->attribute("key"), "pb_id + 1");
+
+    panel->newPageBox()->setChecked(false);
+    settle();
+    EXPECT_EQ(header->parent->attribute("newpage"), "false");
+    panel->heightBox()->setValue(15);
+    settle();
+    EXPECT_EQ(header->attribute("height"), "15mm");
+    EXPECT_NEAR(doc->layout().groups.at(1).header.height, 15 * kPointsPerMm, 0.01);
+    doc->undoStack()->undo();
+    doc->undoStack()->undo();
+    settle();
+    EXPECT_EQ(header->parent->attribute("newpage"), "true");
+    EXPECT_TRUE(panel->newPageBox()->isChecked());
 }
