@@ -596,29 +596,49 @@ TEST_F(DesignerWindowTest, AHandWrittenFileKeepsItsCommentsAndOrderWhereNothingC
     EXPECT_EQ(gwtest::readAll(path), expected);
 }
 
-TEST_F(DesignerWindowTest, EveryControlHasANameAndThePreviewShowsTheEnginesPages)
+// Every control a user reaches with the keyboard has a name a screen reader can speak: its own,
+// its caption, or the text of the label that is its buddy.
+void expectNamed(QWidget& window)
 {
-    window->action("insert_text")->trigger();
-    settle();
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window.get()) || w->focusPolicy() == Qt::NoFocus || w->parent() == nullptr)
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->focusPolicy() == Qt::NoFocus)
             continue;
-        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
-            continue;  // a scroll area's viewport speaks for its area
+        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) || w->inherits("QScrollBar") || w->inherits("QMenuBar")
+            || w->inherits("QDockWidget"))
+            continue;  // a scroll area's viewport speaks for its area; bars and docks speak for themselves
+        if (w->inherits("QLineEdit") && (qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                                         || qobject_cast<QComboBox*>(w->parentWidget())))
+            continue;  // the editor inside a spin box or drop-down
         QString name = w->accessibleName();
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty())
             name = b->text();
         if (name.isEmpty())
-            for (QLabel* l : window->findChildren<QLabel*>())
+            for (QLabel* l : window.findChildren<QLabel*>())
                 if (l->buddy() == w)
                     name = l->text();
-        if (QString(w->metaObject()->className()).startsWith("QDockWidget") || w->inherits("QScrollBar")
-            || w->inherits("QMenuBar") || (w->inherits("QLineEdit") && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-            || (w->inherits("QLineEdit") && qobject_cast<QComboBox*>(w->parentWidget())))
-            continue;
         EXPECT_FALSE(name.remove('&').trimmed().isEmpty())
             << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
+}
+
+TEST_F(DesignerWindowTest, EveryControlHasANameAndThePreviewShowsTheEnginesPages)
+{
+    // The element's properties, then a group header's.
+    window->action("insert_text")->trigger();
+    settle();
+    ASSERT_TRUE(window->properties()->element());
+    expectNamed(*window);
+    for (const DesignBand& b : window->document()->bands())
+        if (b.kind == rpt::BandKind::GroupHeader)
+            window->bandProperties()->setBand(b.node);
+    ASSERT_TRUE(window->bandProperties()->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->bandProperties()->keyBox()->isVisibleTo(window.get()));
+    expectNamed(*window);
+    // The palette's rows are its elements, for a screen reader too.
+    QListWidget* palette = window->elementPalette();
+    EXPECT_EQ(palette->accessibleName(), "Elements");
+    EXPECT_EQ(palette->model()->rowCount(), 5);
+    EXPECT_EQ(palette->model()->index(4, 0).data().toString(), "Image");
     // The preview is the engine's pages of the layout over the sample set list.
     PreviewPane* preview = window->preview();
     ASSERT_TRUE(preview->refresh()) << preview->problem().toStdString();
