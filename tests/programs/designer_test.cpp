@@ -787,3 +787,34 @@ TEST_F(DesignerWindowTest, ABandClickedShowsItsGroupKeyAndNewPageChoiceToChange)
     EXPECT_EQ(header->parent->attribute("newpage"), "true");
     EXPECT_TRUE(panel->newPageBox()->isChecked());
 }
+
+TEST_F(DesignerWindowTest, AnImageChosenElsewhereIsCopiedNextToTheLayout)
+{
+    QTemporaryDir elsewhere;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkRed);
+    const QString source = elsewhere.filePath("logo.png");
+    ASSERT_TRUE(logo.save(source));
+    dialogs->answerFile(source);
+    window->action("insert_image")->trigger();
+    settle();
+    const NodePtr image = window->properties()->element();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->name, "image");
+    EXPECT_EQ(image->attribute("src"), "logo.png");
+    const QString copied = QDir(g().reptpath).filePath("logo.png");
+    EXPECT_TRUE(QFileInfo::exists(copied));
+    EXPECT_EQ(dialogs->fileDialogs().front().title, "Choose Image");
+    EXPECT_EQ(dialogs->fileDialogs().front().directory, g().reptpath);
+    // Saved next to it, the layout reads the picture back.
+    dialogs->answerFile(folder.file("Reports/withlogo.gwr"));
+    ASSERT_TRUE(window->saveAs());
+    const ToolRun check = run(layoutdrawTool(), {"--check", folder.file("Reports/withlogo.gwr")});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    // Cancelling the file dialog adds nothing.
+    const int count = int(window->document()->elements(bandOf(window->document(), rpt::BandKind::Detail)).size());
+    dialogs->answerFile("");
+    window->action("insert_image")->trigger();
+    settle();
+    EXPECT_EQ(window->document()->elements(bandOf(window->document(), rpt::BandKind::Detail)).size(), count);
+}
