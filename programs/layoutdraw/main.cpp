@@ -16,10 +16,13 @@
 #include "reports/layout.h"
 #include "reports/reportrenderer.h"
 #include "reports/rowsjson.h"
+#include "programs/layoutdraw/previewpane.h"
 #include "shell/inistuff.h"
+#include "store/database.h"
 #include "shell/qtdialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -70,16 +73,22 @@ int designer(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("layoutdraw"));
     gw::setDialogs(std::make_unique<gw::QtDialogs>());
     // In a working folder of the program, its settings name the reports folder.
-    if (!gw::findInWorkingFolder(QStringLiteral("GIGWRIGHT.INI")).isEmpty())
+    // Its library, when there is one, offers its set lists to the preview (it is not created).
+    if (!gw::findInWorkingFolder(QStringLiteral("GIGWRIGHT.INI")).isEmpty()) {
         gw::ini_stuff();
+        if (QFileInfo::exists(gw::databasePath()))
+            gw::openDatabase(gw::databasePath());
+    }
     int code = 0;
     {
         gw::layoutdraw::DesignerWindow window;
+        window.preview()->loadLibrary();
         if (argc == 2)
             window.openFile(app.arguments().at(1));
         window.show();
         code = app.exec();
     }
+    gw::closeDatabase();
     gw::setDialogs(nullptr);
     return code;
 }

@@ -2,7 +2,12 @@
 
 #include "programs/layoutdraw/propertypanel.h"
 #include "reports/paginator.h"
+#include "reports/reportrows.h"
 #include "reports/rowsjson.h"
+#include "setlists/printset.h"
+#include "store/cursor.h"
+#include "store/database.h"
+#include "store/workspace.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,7 +42,8 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     m_data->setObjectName("previewData");
     m_data->setAccessibleName(QStringLiteral("Sample data"));
     for (const DataSetFields& d : dataSets())
-        m_data->addItem(d.name);
+        m_data->addItem(QStringLiteral("%1 (sample rows)").arg(d.name));
+    m_samples = m_data->count();
     dataLabel->setBuddy(m_data);
     bar->addWidget(dataLabel);
     bar->addWidget(m_data);
@@ -77,6 +83,38 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     connect(m_export, &QPushButton::clicked, this, &PreviewPane::exportRequested);
 }
 
+PreviewPane::~PreviewPane() = default;
+
+int PreviewPane::loadLibrary()
+{
+    while (m_data->count() > m_samples)
+        m_data->removeItem(m_data->count() - 1);
+    m_library.reset();
+    if (!databaseOpen())
+        return 0;
+    m_library = std::make_unique<Workspace>(QStringLiteral("layoutdraw"));
+    Cursor* sets = m_library->openTable(QStringLiteral("tblSetlists"), QStringLiteral("designerSets"));
+    if (!sets)
+        return 0;
+    for (int i = 0; i < sets->visibleCount(); ++i) {
+        const auto row = sets->visibleRow(i);
+        m_data->addItem(QStringLiteral("Set list: %1").arg(row.value(QStringLiteral("setdesc")).toString().trimmed()),
+                        row.value(QStringLiteral("pksetid")).toLongLong());
+    }
+    m_library->close(QStringLiteral("designerSets"));
+    return m_data->count() - m_samples;
+}
+
+bool PreviewPane::chooseSetList(qint64 setid)
+{
+    for (int i = m_samples; i < m_data->count(); ++i)
+        if (m_data->itemData(i).toLongLong() == setid) {
+            m_data->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
 void PreviewPane::setDataSet(int index)
 {
     m_data->setCurrentIndex(index);
@@ -93,12 +131,25 @@ bool PreviewPane::refresh()
     m_problem.clear();
     m_report = rpt::RenderedReport();
     const rpt::Layout& layout = m_doc->layout();
-    QFile file(dataSets().value(m_data->currentIndex()).sample);
-    rpt::TableDataSet rows;
     QString error;
-    bool ok = file.open(QIODevice::ReadOnly)
-              && rpt::parseRowsJson(file.readAll(), file.fileName(), &layout, &rows, &error)
-              && rpt::paginateReport(layout, rows, rpt::RenderOptions(), &m_report, &error);
+    bool ok = false;
+    if (m_data->currentIndex() >= m_samples && m_library) {
+        // A set list of the library: the rows its printing reads from the stored tables.
+        const qint64 setid = m_data->currentData().toLongLong();
+        if (Cursor* stored = buildtmpprint(*m_library, setid)) {
+            const rpt::ReportRows rows(*stored, dataSets().first().fields);
+            ok = rpt::paginateReport(layout, rows, rpt::RenderOptions(), &m_report, &error);
+            m_library->close(QString::fromLatin1(kPrintAlias));
+        } else {
+            error = QStringLiteral("The set list cannot be read from the library.");
+        }
+    } else {
+        QFile file(dataSets().value(m_data->currentIndex()).sample);
+        rpt::TableDataSet rows;
+        ok = file.open(QIODevice::ReadOnly)
+             && rpt::parseRowsJson(file.readAll(), file.fileName(), &layout, &rows, &error)
+             && rpt::paginateReport(layout, rows, rpt::RenderOptions(), &m_report, &error);
+    }
     if (!ok) {
         m_problem = error.isEmpty() ? QStringLiteral("The sample rows cannot be read.") : error;
         m_report = rpt::RenderedReport();

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -15,12 +17,24 @@ class QScrollArea;
 class QSpinBox;
 class QTimer;
 
+namespace gw {
+class Workspace;
+}
+
 namespace gw::layoutdraw {
 
 class PreviewPane : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewPane(DesignDocument* doc, QWidget* parent = nullptr);
+    ~PreviewPane() override;
+
+    // Offers the set lists of the open library next to the sample rows (none when no database is
+    // open); returns how many there are. A set list so chosen prints from the stored tables, as
+    // printing it from the program does.
+    int loadLibrary();
+    // Chooses the library's set list with that key; false when it is not offered.
+    bool chooseSetList(qint64 setid);
 
     void setDataSet(int index);
     int dataSet() const;
@@ -53,6 +67,8 @@ private:
     QScrollArea* m_scroll;
     QPushButton* m_export;
     QTimer* m_timer;
+    std::unique_ptr<Workspace> m_library;
+    int m_samples = 0;
 };
 
 } // namespace gw::layoutdraw

@@ -14,10 +14,12 @@
 #include "reports/layoutwriter.h"
 #include "reports/paginator.h"
 #include "reports/rowsjson.h"
+#include "libs/datafixture.h"
 #include "support/screenshots.h"
 #include "support/workfolder.h"
 
 #include <QAction>
+#include <QDate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -817,4 +819,32 @@ TEST_F(DesignerWindowTest, AnImageChosenElsewhereIsCopiedNextToTheLayout)
     window->action("insert_image")->trigger();
     settle();
     EXPECT_EQ(window->document()->elements(bandOf(window->document(), rpt::BandKind::Detail)).size(), count);
+}
+
+TEST(DesignerLibrary, ThePreviewPrintsAStoredSetListAsTheProgramDoes)
+{
+    gwtest::DataFolder data;
+    ScopedScriptedDialogs dialogs;
+    gwtest::storeActs({"The Harbour Cats"});
+    gwtest::storeRows("tblSongs", {{{"pksongid", 1}, {"songtitle", "Salt and Cedar"}, {"artist", "The Lanterns"},
+                                    {"songlength", "03:10"}, {"act_fk", 1}, {"isactive", true}},
+                                   {{"pksongid", 2}, {"songtitle", "Last Ferry Home"}, {"artist", "The Lanterns"},
+                                    {"songlength", "04:20"}, {"act_fk", 1}, {"isactive", true}}});
+    gwtest::storeRows("tblSetlists", {{{"pksetid", 7}, {"setdesc", "Saturday at the Pier"},
+                                       {"dcreated", QDate(2026, 5, 2)}, {"act_fk", 1}}});
+    gwtest::storeRows("tblSetSongs", {{{"pksetsonid", 1}, {"fksetid", 7}, {"fksongid", 2}, {"norder", 1}},
+                                      {{"pksetsonid", 2}, {"fksetid", 7}, {"fksongid", 1}, {"norder", 2}}});
+    DesignerWindow window;
+    PreviewPane* preview = window.preview();
+    ASSERT_EQ(preview->loadLibrary(), 1);
+    ASSERT_TRUE(preview->chooseSetList(7));
+    ASSERT_TRUE(preview->refresh()) << preview->problem().toStdString();
+    ASSERT_GE(preview->report().pageCount(), 1);
+    const QString page = preview->report().pageText(0);
+    EXPECT_TRUE(page.contains("Saturday at the Pier")) << page.toStdString();
+    EXPECT_TRUE(page.contains("The Harbour Cats")) << page.toStdString();
+    // In running order, numbered.
+    EXPECT_LT(page.indexOf("Last Ferry Home"), page.indexOf("Salt and Cedar")) << page.toStdString();
+    EXPECT_TRUE(page.contains("07:30")) << page.toStdString();
+    window.document()->undoStack()->setClean();
 }
