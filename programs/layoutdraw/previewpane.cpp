@@ -37,10 +37,10 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     initSamples();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* dataLabel = new QLabel(QStringLiteral("Sample &data:"), this);
+    auto* dataLabel = new QLabel(QStringLiteral("&Data:"), this);
     m_data = new QComboBox(this);
     m_data->setObjectName("previewData");
-    m_data->setAccessibleName(QStringLiteral("Sample data"));
+    m_data->setAccessibleName(QStringLiteral("Data"));
     for (const DataSetFields& d : dataSets())
         m_data->addItem(QStringLiteral("%1 (sample rows)").arg(d.name));
     m_samples = m_data->count();

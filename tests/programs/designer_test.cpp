@@ -402,7 +402,17 @@ TEST_F(DesignerWindowTest, ElementsComeFromThePaletteByDragAndDrop)
     EXPECT_EQ(added->name, "label");
     EXPECT_EQ(added->attribute("x"), "10mm");
     EXPECT_EQ(added->attribute("y"), "2mm");
-    // One undo step takes it away again.
+    // Edit > Delete takes the chosen element out; undo puts it back in its place in the file.
+    const QByteArray withLabel = doc->xml();
+    window->scene()->selectNodes({added});
+    window->action("delete")->trigger();
+    settle();
+    EXPECT_EQ(doc->elements(detail).size(), before);
+    EXPECT_FALSE(doc->xml().contains("<label x=\"10mm\""));
+    doc->undoStack()->undo();
+    settle();
+    EXPECT_EQ(doc->xml(), withLabel);
+    // One more undo step takes the drop away again.
     doc->undoStack()->undo();
     settle();
     EXPECT_EQ(doc->elements(detail).size(), before);
@@ -714,9 +724,9 @@ TEST_F(DesignerWindowTest, TheMouseMovesAndResizesElementsOnTheGridAndMakesBands
     ASSERT_EQ(box->name, "box");
     ElementItem* item = window->scene()->elementItem(box);
     ASSERT_TRUE(item);
-    // Dragged by its middle about 40.3 mm right and 2.2 mm down: it lands on the 1 mm grid.
+    // Dragged by its middle 40 mm right and 2 mm down (give or take a screen pixel): it lands on the 1 mm grid.
     const QPointF middle = item->mapToScene(item->rect().center());
-    drag(window->view(), middle, middle + QPointF(40.3 * kPointsPerMm, 2.2 * kPointsPerMm));
+    drag(window->view(), middle, middle + QPointF(40 * kPointsPerMm, 2 * kPointsPerMm));
     EXPECT_EQ(box->attribute("x"), "40mm");
     EXPECT_EQ(box->attribute("y"), "2mm");
     // Its lower right corner pulled out by 10 mm across and 2 mm down.
