@@ -37,7 +37,7 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     initSamples();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* dataLabel = new QLabel(QStringLiteral("&Data:"), this);
+    auto* dataLabel = new QLabel(QStringLiteral("Pre&view data:"), this);
     m_data = new QComboBox(this);
     m_data->setObjectName("previewData");
     m_data->setAccessibleName(QStringLiteral("Data"));
@@ -47,7 +47,7 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     dataLabel->setBuddy(m_data);
     bar->addWidget(dataLabel);
     bar->addWidget(m_data);
-    auto* pageLabel = new QLabel(QStringLiteral("&Page:"), this);
+    auto* pageLabel = new QLabel(QStringLiteral("Pa&ge:"), this);
     m_page = new QSpinBox(this);
     m_page->setObjectName("previewPage");
     m_page->setAccessibleName(QStringLiteral("Page"));
@@ -58,7 +58,7 @@ PreviewPane::PreviewPane(DesignDocument* doc, QWidget* parent) : QWidget(parent)
     bar->addWidget(m_page);
     bar->addWidget(m_pages);
     bar->addStretch();
-    m_export = new QPushButton(QStringLiteral("&Export PDF..."), this);
+    m_export = new QPushButton(QStringLiteral("Export PDF..."), this);
     m_export->setObjectName("exportPdf");
     bar->addWidget(m_export);
     outer->addLayout(bar);

@@ -124,7 +124,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
     m_font = new QFontComboBox(this);
     m_font->setObjectName("font");
     m_font->setAccessibleName(QStringLiteral("Font"));
-    auto* fontLabel = new QLabel(QStringLiteral("&Font:"), this);
+    auto* fontLabel = new QLabel(QStringLiteral("Fo&nt:"), this);
     fontLabel->setBuddy(m_font);
     form->addRow(fontLabel, m_font);
     connect(m_font, &QFontComboBox::currentFontChanged, this,
@@ -153,7 +153,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
         return box;
     };
     m_bold = flag(QStringLiteral("&Bold"), "bold");
-    m_italic = flag(QStringLiteral("&Italic"), "italic");
+    m_italic = flag(QStringLiteral("I&talic"), "italic");
     m_underline = flag(QStringLiteral("&Underline"), "underline");
     form->addRow(styles);
 
@@ -163,7 +163,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
     m_align->addItem(QStringLiteral("Centre"), "center");
     m_align->addItem(QStringLiteral("Right"), "right");
     m_align->setAccessibleName(QStringLiteral("Alignment"));
-    auto* alignLabel = new QLabel(QStringLiteral("&Alignment:"), this);
+    auto* alignLabel = new QLabel(QStringLiteral("Align&ment:"), this);
     alignLabel->setBuddy(m_align);
     form->addRow(alignLabel, m_align);
     connect(m_align, &QComboBox::activated, this,
@@ -185,14 +185,33 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
     };
     m_color = colour(QStringLiteral("&Colour:"), "color");
     m_background = colour(QStringLiteral("Bac&kground:"), "background");
-    m_stretch = new QCheckBox(QStringLiteral("S&tretch with its text"), this);
+    m_fill = colour(QStringLiteral("Fi&ll:"), "fill");
+    m_thickness = new QDoubleSpinBox(this);
+    m_thickness->setObjectName("thickness");
+    m_thickness->setRange(0, 20);
+    m_thickness->setDecimals(2);
+    m_thickness->setSingleStep(0.25);
+    m_thickness->setSuffix(QStringLiteral(" pt"));
+    m_thickness->setKeyboardTracking(false);
+    m_thickness->setAccessibleName(QStringLiteral("Line thickness"));
+    auto* thicknessLabel = new QLabel(QStringLiteral("Line &thickness:"), this);
+    thicknessLabel->setBuddy(m_thickness);
+    form->addRow(thicknessLabel, m_thickness);
+    connect(m_thickness, &QDoubleSpinBox::valueChanged, this, [this](double pt) {
+        // A line's is its thickness, a box's its border (0: none).
+        if (m_node)
+            apply({{m_node->name == QLatin1String("box") ? QStringLiteral("border") : QStringLiteral("thickness"),
+                    QString::number(pt) + QStringLiteral("pt")}},
+                  QStringLiteral("Thickness"));
+    });
+    m_stretch = new QCheckBox(QStringLiteral("St&retch with its text"), this);
     m_stretch->setObjectName("stretch");
     form->addRow(m_stretch);
     connect(m_stretch, &QCheckBox::toggled, this, [this](bool on) {
         apply({{"stretch", on ? QStringLiteral("true") : QStringLiteral("false")}}, QStringLiteral("Stretch"));
     });
 
-    m_exprCaption = new QLabel(QStringLiteral("E&xpression:"), this);
+    m_exprCaption = new QLabel(QStringLiteral("Ex&pression:"), this);
     outer->addWidget(m_exprCaption);
     m_expression = new QPlainTextEdit(this);
     m_expression->setObjectName("expression");
@@ -210,7 +229,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
     connect(m_expression, &QPlainTextEdit::textChanged, this, &PropertyPanel::checkExpression);
     m_expression->installEventFilter(this);  // leaving the box writes the expression
 
-    auto* visibleLabel = new QLabel(QStringLiteral("&Printed when:"), this);
+    auto* visibleLabel = new QLabel(QStringLiteral("Printe&d when:"), this);
     outer->addWidget(visibleLabel);
     m_visible = new QLineEdit(this);
     m_visible->setObjectName("visible");
@@ -252,7 +271,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
     fieldSide->addWidget(m_fields);
     lists->addLayout(fieldSide);
     auto* functionSide = new QVBoxLayout;
-    auto* functionLabel = new QLabel(QStringLiteral("F&unctions:"), this);
+    auto* functionLabel = new QLabel(QStringLiteral("Functions:"), this);
     functionSide->addWidget(functionLabel);
     m_functions = new QListWidget(this);
     m_functions->setObjectName("functions");
@@ -275,6 +294,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
             [this](QListWidgetItem* item) { insertIntoExpression(item->text() + QStringLiteral("()")); });
 
     m_textOnly = {m_font, m_size, m_bold, m_italic, m_underline, m_align, m_background, m_stretch};
+    m_shapeOnly = {m_thickness};
     connect(doc, &DesignDocument::changed, this, [this] { reload(); });
     setElement(nullptr);
 }
@@ -316,6 +336,10 @@ void PropertyPanel::reload()
     const bool text = e->kind == rpt::ElementKind::Text || e->kind == rpt::ElementKind::Label;
     for (QWidget* w : std::as_const(m_textOnly))
         w->setEnabled(text);
+    const bool shape = e->kind == rpt::ElementKind::Line || e->kind == rpt::ElementKind::Box;
+    for (QWidget* w : std::as_const(m_shapeOnly))
+        w->setEnabled(shape);
+    m_fill->setEnabled(e->kind == rpt::ElementKind::Box);
     static const char* const names[] = {"Text", "Label", "Line", "Box", "Image"};
     m_kind->setText(QString::fromLatin1(names[int(e->kind)]) + (m_node->line ? QStringLiteral(" (line %1 of the file)").arg(m_node->line) : QString()));
     QRectF r = e->kind == rpt::ElementKind::Line ? QRectF(e->from, e->to) : e->rect;
@@ -333,9 +357,11 @@ void PropertyPanel::reload()
     m_color->setText(m_node->attribute("color"));
     m_background->setText(m_node->attribute("background"));
     m_stretch->setChecked(e->stretch);
+    m_fill->setText(m_node->attribute("fill"));
+    m_thickness->setValue(shape ? e->thickness : 0);
     const bool hasText = e->kind == rpt::ElementKind::Text || e->kind == rpt::ElementKind::Label;
     m_expression->setEnabled(hasText);
-    m_exprCaption->setText(e->kind == rpt::ElementKind::Label ? QStringLiteral("Te&xt:") : QStringLiteral("E&xpression:"));
+    m_exprCaption->setText(e->kind == rpt::ElementKind::Label ? QStringLiteral("&Text:") : QStringLiteral("Ex&pression:"));
     const QString inner = m_node->innerText();
     if (m_expression->toPlainText() != inner)
         m_expression->setPlainText(inner);

@@ -53,6 +53,8 @@ public:
     QLineEdit* colorBox() const { return m_color; }
     QLineEdit* backgroundBox() const { return m_background; }
     QCheckBox* stretchBox() const { return m_stretch; }
+    QDoubleSpinBox* thicknessBox() const { return m_thickness; }
+    QLineEdit* fillBox() const { return m_fill; }
     QPlainTextEdit* expressionBox() const { return m_expression; }
     QLabel* expressionError() const { return m_exprError; }
     QLineEdit* visibleBox() const { return m_visible; }
@@ -79,11 +81,12 @@ private:
     NodePtr m_node;
     bool m_loading = false;
     QLabel* m_kind;
-    QDoubleSpinBox *m_x, *m_y, *m_w, *m_h, *m_size;
+    QDoubleSpinBox *m_x, *m_y, *m_w, *m_h, *m_size, *m_thickness;
     QFontComboBox* m_font;
     QCheckBox *m_bold, *m_italic, *m_underline, *m_stretch;
     QComboBox* m_align;
-    QLineEdit *m_color, *m_background, *m_visible;
+    QLineEdit *m_color, *m_background, *m_visible, *m_fill;
+    QList<QWidget*> m_shapeOnly;
     QPlainTextEdit* m_expression;
     QLabel *m_exprError, *m_visibleError, *m_exprCaption;
     QComboBox* m_dataSet;

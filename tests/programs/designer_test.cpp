@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -857,4 +858,37 @@ TEST(DesignerLibrary, ThePreviewPrintsAStoredSetListAsTheProgramDoes)
     EXPECT_LT(page.indexOf("Last Ferry Home"), page.indexOf("Salt and Cedar")) << page.toStdString();
     EXPECT_TRUE(page.contains("07:30")) << page.toStdString();
     window.document()->undoStack()->setClean();
+}
+
+TEST_F(DesignerWindowTest, ABoxTakesItsBorderAndFillAndThePreviewTurnsItsPages)
+{
+    window->action("insert_box")->trigger();
+    settle();
+    const NodePtr box = window->properties()->element();
+    ASSERT_TRUE(box);
+    PropertyPanel* panel = window->properties();
+    EXPECT_FALSE(panel->fontBox()->isEnabled());
+    EXPECT_TRUE(panel->fillBox()->isEnabled());
+    panel->thicknessBox()->setValue(2);
+    settle();
+    EXPECT_EQ(box->attribute("border"), "2pt");
+    panel->fillBox()->setText("#ffcc00");
+    emit panel->fillBox()->editingFinished();
+    settle();
+    EXPECT_EQ(box->attribute("fill"), "#ffcc00");
+    // A colour the engine does not know is refused with its message, and not written.
+    panel->fillBox()->setText("sunset");
+    emit panel->fillBox()->editingFinished();
+    settle();
+    EXPECT_EQ(box->attribute("fill"), "#ffcc00");
+    EXPECT_FALSE(window->statusBar()->currentMessage().isEmpty());
+
+    // The preview goes page by page over the sample set list (two set lists, two pages).
+    PreviewPane* preview = window->preview();
+    ASSERT_TRUE(preview->refresh());
+    ASSERT_EQ(preview->report().pageCount(), 2);
+    const QImage first = preview->pageView()->pixmap().toImage();
+    preview->setPage(1);
+    EXPECT_EQ(preview->page(), 1);
+    EXPECT_NE(preview->pageView()->pixmap().toImage(), first);
 }
