@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -87,7 +88,9 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     scroll->setWidget(sides);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(300);
+    // As wide as the properties need: nothing of them is cut off at the side.
+    scroll->setMinimumWidth(sides->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                            + 2 * scroll->frameWidth());
     auto* propertyDock = new QDockWidget(QStringLiteral("Properties"), this);
     propertyDock->setObjectName("propertyDock");
     propertyDock->setWidget(scroll);
@@ -121,7 +124,7 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent), m_doc(new
     connect(m_doc, &DesignDocument::changed, this, &DesignerWindow::updateTitle);
     m_palette->setMinimumWidth(m_palette->sizeHintForColumn(0) + 16);
     resize(1400, 900);
-    resizeDocks({paletteDock, propertyDock, previewDock}, {m_palette->minimumWidth(), 340, 430}, Qt::Horizontal);
+    resizeDocks({paletteDock, propertyDock, previewDock}, {m_palette->minimumWidth(), scroll->minimumWidth(), 430}, Qt::Horizontal);
     newFromShipped(QStringLiteral("rptSetlist"));
 }
 
