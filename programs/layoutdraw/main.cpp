@@ -1,5 +1,7 @@
-// layoutdraw: draws a report layout over rows from a JSON file, for layout authors and tests.
+// layoutdraw: the report designer, and a command line that draws a report layout over rows from
+// a JSON file, for layout authors and tests.
 //
+//   layoutdraw [LAYOUT]             the designer window, with the layout open (or a new one)
 //   layoutdraw --render LAYOUT --data ROWS.json --pdf OUT.pdf
 //   layoutdraw --render LAYOUT --data ROWS.json --xls OUT.xls
 //   layoutdraw --check LAYOUT
@@ -8,14 +10,23 @@
 // declares as dates. Exit status 0 on success, 1 when the layout, the data or the output fails,
 // 2 for a wrong command line.
 
+#include "core/dialogs.h"
+#include "programs/layoutdraw/designerwindow.h"
 #include "reports/datasetxls.h"
 #include "reports/layout.h"
 #include "reports/reportrenderer.h"
 #include "reports/rowsjson.h"
+#include "programs/layoutdraw/previewpane.h"
+#include "shell/inistuff.h"
+#include "store/database.h"
+#include "shell/qtdialogs.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -50,10 +61,44 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// No arguments, or only the name of a layout file: the designer window.
+bool wantsDesigner(int argc, char** argv)
+{
+    return argc == 1 || (argc == 2 && argv[1][0] != '-');
+}
+
+int designer(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("layoutdraw"));
+    gw::setDialogs(std::make_unique<gw::QtDialogs>());
+    // In a working folder of the program, its settings name the reports folder.
+    // Its library, when there is one, offers its set lists to the preview (it is not created).
+    if (!gw::findInWorkingFolder(QStringLiteral("GIGWRIGHT.INI")).isEmpty()) {
+        gw::ini_stuff();
+        if (QFileInfo::exists(gw::databasePath()))
+            gw::openDatabase(gw::databasePath());
+    }
+    int code = 0;
+    {
+        gw::layoutdraw::DesignerWindow window;
+        window.preview()->loadLibrary();
+        if (argc == 2)
+            window.openFile(app.arguments().at(1));
+        window.show();
+        code = app.exec();
+    }
+    gw::closeDatabase();
+    gw::setDialogs(nullptr);
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (wantsDesigner(argc, argv))
+        return designer(argc, argv);
     // Drawing needs no screen; without one, use the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -319,7 +319,8 @@ TEST(Layoutdraw, RendersAndReportsFaultsWithAStatus)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(run.err.trimmed().isEmpty());
 
-    const QStringList usage[] = {{}, {"--render", layout}, {"--render", layout, "--data", rows},
+    // With no arguments, or a layout file alone, layoutdraw is the designer window: not a usage fault.
+    const QStringList usage[] = {{"--render", layout}, {"--render", layout, "--data", rows},
                                  {"--render", layout, "--data", rows, "--pdf", "a.pdf", "--xls", "a.xls"},
                                  {"--pdf"}, {"--frobnicate"}, {"--render", layout, "--render", layout}};
     for (const QStringList& args : usage) {
