@@ -193,15 +193,16 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("SELECT c.perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
                         "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
                         "g.fave_flg, g.place_flg, g.pagebr_flg "
-                        "FROM (SELECT ss.fksongid, COUNT(*) AS perfcount FROM tblSetlists s "
+                        "FROM tblSongs g "
+                        "CROSS JOIN (SELECT ss.fksongid, COUNT(*) AS perfcount FROM tblSetlists s "
                         "CROSS JOIN tblSetSongs ss "
                         "WHERE ss.fksetid = s.pksetid "
                         "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
                         "AND (:act_on = 0 OR s.act_fk = :act) "
                         "GROUP BY ss.fksongid HAVING COUNT(*) >= :threshold) c "
-                        "JOIN tblSongs g ON g.pksongid = c.fksongid "
+                        "WHERE c.fksongid = g.pksongid "
                         "ORDER BY CASE WHEN :sort = 1 THEN -c.perfcount WHEN :sort = 2 THEN c.perfcount END, "
-                        "g.songtitle, g.pksongid"),
+                        "g.songtitle, c.fksongid"),
          QStringLiteral("the Performance Count report (without long texts): every song with its number of "
                         "appearances in the running orders of the period, at least :threshold; :sort 1 most first, "
                         "2 fewest first, 3 by title")},
