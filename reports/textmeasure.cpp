@@ -186,7 +186,11 @@ QFont makeFont(const FontSpec& style)
     // A spacing of exactly 100 % changes no advance but makes the shaper leave out ligatures
     // ("ffl" stays three letters), so that a reader searching the PDF's text finds the words.
     font.setLetterSpacing(QFont::PercentageSpacing, 100);
-    return font;
+    // Resolved for the measuring resolution, so that measuring it again and again reuses the
+    // font engine this font found the first time (a font made for another resolution makes a
+    // copy of itself for each measurement, and looks its engine up anew each time). Painting
+    // resolves it for the device it paints on, by its point size, as before.
+    return QFont(font, referenceDevice());
 }
 
 MeasuredLine elideLine(const QFont& font, const QString& text, double width)
@@ -270,8 +274,11 @@ QList<char32_t> missingCharacters(const QFont& font, const QString& text)
         }
         if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
             continue;  // variation selectors only choose between forms of the character before
+        // The font as the measuring resolution resolves it: the same font engine that measures
+        // the text answers here, where the font as created would load one more for the screen's
+        // resolution (which characters a font holds does not depend on the size).
         if (!primary)
-            primary.emplace(QRawFont::fromFont(font));
+            primary.emplace(QRawFont::fromFont(QFont(font, referenceDevice())));
         if (primary->supportsCharacter(c) || missing.contains(c))
             continue;
         if (!printableByFallback(font, c))
