@@ -189,6 +189,10 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("the Songs List report (without long texts): :include 1 active, 2 inactive, 3 every song; "
                         ":sort 1 title, 2 title and year, 3 artist and title, 4 artist, album and title, 5 year and "
                         "title")},
+        // The songs are read in full through their list index (which holds every field the query
+        // reads) and each one's count is looked up; reading the counted songs by key would read
+        // one page of the song table, lyrics and all, per song. The last tie-break is the count's
+        // own key, which equals pksongid, so that ordering never prefers the key index.
         {QStringLiteral("report_perfcount"),
          QStringLiteral("SELECT c.perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
                         "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
