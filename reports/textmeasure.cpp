@@ -186,7 +186,11 @@ QFont makeFont(const FontSpec& style)
     // A spacing of exactly 100 % changes no advance but makes the shaper leave out ligatures
     // ("ffl" stays three letters), so that a reader searching the PDF's text finds the words.
     font.setLetterSpacing(QFont::PercentageSpacing, 100);
-    return font;
+    // Resolved for the measuring resolution, so that measuring it again and again reuses the
+    // font engine this font found the first time (a font made for another resolution makes a
+    // copy of itself for each measurement, and looks its engine up anew each time). Painting
+    // resolves it for the device it paints on, by its point size, as before.
+    return QFont(font, referenceDevice());
 }
 
 MeasuredLine elideLine(const QFont& font, const QString& text, double width)
@@ -215,7 +219,9 @@ MeasuredLine elideLine(const QFont& font, const QString& text, double width)
     return line;
 }
 
-MeasuredText measureText(const QFont& font, const QString& text, double width, bool wrap)
+namespace {
+
+MeasuredText measureAnew(const QFont& font, const QString& text, double width, bool wrap)
 {
     const QFontMetricsF fm(font, referenceDevice());
     MeasuredText out;
@@ -251,7 +257,7 @@ MeasuredText measureText(const QFont& font, const QString& text, double width, b
     return out;
 }
 
-QList<char32_t> missingCharacters(const QFont& font, const QString& text)
+QList<char32_t> missingAnew(const QFont& font, const QString& text)
 {
     QList<char32_t> missing;
     std::optional<QRawFont> primary;
@@ -270,14 +276,66 @@ QList<char32_t> missingCharacters(const QFont& font, const QString& text)
         }
         if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
             continue;  // variation selectors only choose between forms of the character before
+        // The font as the measuring resolution resolves it: the same font engine that measures
+        // the text answers here, where the font as created would load one more for the screen's
+        // resolution (which characters a font holds does not depend on the size).
         if (!primary)
-            primary.emplace(QRawFont::fromFont(font));
+            primary.emplace(QRawFont::fromFont(QFont(font, referenceDevice())));
         if (primary->supportsCharacter(c) || missing.contains(c))
             continue;
         if (!printableByFallback(font, c))
             missing.append(c);
     }
     return missing;
+}
+
+// A report that prints its page count is laid out twice or more, with the same texts in the same
+// boxes each time: the later passes find the measurements and the missing-glyph answers of the
+// first one here instead of shaping every text again. The answers depend only on the key, so a
+// kept one is the one that measuring again would give. Kept per thread, and emptied when full so
+// that a report of many thousand rows does not keep all of its texts.
+constexpr qsizetype kCacheLimit = 8192;
+
+struct MeasureKey {
+    QFont font;
+    QString text;
+    double width;
+    bool wrap;
+    bool operator==(const MeasureKey& o) const
+    {
+        return width == o.width && wrap == o.wrap && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const MeasureKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.font, k.text, k.width, k.wrap);
+}
+
+template <typename Key, typename Value, typename Make>
+const Value& kept(QHash<Key, Value>& cache, const Key& key, Make make)
+{
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= kCacheLimit)
+            cache.clear();
+        it = cache.insert(key, make());
+    }
+    return it.value();
+}
+
+} // namespace
+
+MeasuredText measureText(const QFont& font, const QString& text, double width, bool wrap)
+{
+    thread_local QHash<MeasureKey, MeasuredText> cache;
+    return kept(cache, MeasureKey{font, text, width, wrap}, [&] { return measureAnew(font, text, width, wrap); });
+}
+
+QList<char32_t> missingCharacters(const QFont& font, const QString& text)
+{
+    thread_local QHash<MeasureKey, QList<char32_t>> cache;
+    return kept(cache, MeasureKey{font, text, 0, false}, [&] { return missingAnew(font, text); });
 }
 
 } // namespace gw::rpt

@@ -189,19 +189,24 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("the Songs List report (without long texts): :include 1 active, 2 inactive, 3 every song; "
                         ":sort 1 title, 2 title and year, 3 artist and title, 4 artist, album and title, 5 year and "
                         "title")},
+        // The songs are read in full through their list index (which holds every field the query
+        // reads) and each one's count is looked up; reading the counted songs by key would read
+        // one page of the song table, lyrics and all, per song. The last tie-break is the count's
+        // own key, which equals pksongid, so that ordering never prefers the key index.
         {QStringLiteral("report_perfcount"),
          QStringLiteral("SELECT c.perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
                         "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
                         "g.fave_flg, g.place_flg, g.pagebr_flg "
-                        "FROM (SELECT ss.fksongid, COUNT(*) AS perfcount FROM tblSetlists s "
+                        "FROM tblSongs g "
+                        "CROSS JOIN (SELECT ss.fksongid, COUNT(*) AS perfcount FROM tblSetlists s "
                         "CROSS JOIN tblSetSongs ss "
                         "WHERE ss.fksetid = s.pksetid "
                         "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
                         "AND (:act_on = 0 OR s.act_fk = :act) "
                         "GROUP BY ss.fksongid HAVING COUNT(*) >= :threshold) c "
-                        "JOIN tblSongs g ON g.pksongid = c.fksongid "
+                        "WHERE c.fksongid = g.pksongid "
                         "ORDER BY CASE WHEN :sort = 1 THEN -c.perfcount WHEN :sort = 2 THEN c.perfcount END, "
-                        "g.songtitle, g.pksongid"),
+                        "g.songtitle, c.fksongid"),
          QStringLiteral("the Performance Count report (without long texts): every song with its number of "
                         "appearances in the running orders of the period, at least :threshold; :sort 1 most first, "
                         "2 fewest first, 3 by title")},

@@ -402,3 +402,31 @@ TEST(Pagination, LongOperatorChainsInALayoutPrintOnASmallStack)
     ASSERT_TRUE(done) << error.toStdString();
     EXPECT_EQ(report.pages.value(0).lines(), QStringList({"row1 1900", "row2 1900"}));
 }
+
+// The performance layout prints its counts in a column of their own; the Songs Not Performed
+// report has none to print, and its titles start at the margin like its heading.
+TEST(PerformancePages, TitlesTakeTheCountColumnsRoomWhenThereAreNoCounts)
+{
+    const Layout layout = gwtest::shippedLayout("rptperfcount");
+    struct Case {
+        int count;
+        const char* heading;
+        bool atMargin;
+    };
+    for (const Case& c : {Case{3, "Performance Count", false}, Case{0, "Songs Not Performed", true}}) {
+        TableDataSet data({"perfcount", "songtitle", "artist", "releaseyr", "songlength", "keyof"});
+        data.addRow({c.count, "Harbour Lights", "Mara Quell", "1989", "05:39", "Em"});
+        const RenderedReport report = paginate(layout, data);
+        const PageText* heading = findText(report, c.heading);
+        const PageText* caption = findText(report, "SONG TITLE");
+        const PageText* title = findText(report, "Harbour Lights");
+        ASSERT_TRUE(heading && caption && title) << c.heading;
+        const double margin = heading->lines[0].baseline.x();
+        EXPECT_DOUBLE_EQ(title->lines[0].baseline.x(), caption->lines[0].baseline.x()) << c.heading;
+        if (c.atMargin)
+            EXPECT_DOUBLE_EQ(title->lines[0].baseline.x(), margin) << c.heading;
+        else
+            EXPECT_GT(title->lines[0].baseline.x(), margin + 50) << c.heading;  // after the 20 mm count column
+        EXPECT_EQ(findText(report, "COUNT") != nullptr, c.count != 0) << c.heading;
+    }
+}

@@ -235,3 +235,48 @@ TEST(PdfText, EmojiPrintInOutlinesAndOnesThatCannotAreNamedInTheLog)
     EXPECT_TRUE(log.warnings()[0].contains("no installed font can print the character U+1FAE0 of \"" + melting + "\""))
         << log.warnings()[0].toStdString();
 }
+
+// Measurements are kept for the later passes of a layout; a kept one must answer only for the
+// same font, text, width and wrapping. Each case is measured twice in a row, in both orders.
+TEST(PdfText, AKeptMeasurementAnswersOnlyForItsOwnFontTextAndBox)
+{
+    FontSpec plain;
+    plain.size = 10;
+    FontSpec bold = plain;
+    bold.bold = true;
+    FontSpec larger = plain;
+    larger.size = 14;
+    const QString text = QStringLiteral("Harbour Lights and the Midnight Special");
+    struct Case {
+        QFont font;
+        double width;
+        bool wrap;
+    };
+    const Case cases[] = {
+        {makeFont(plain), 400, true}, {makeFont(bold), 400, true},  {makeFont(larger), 400, true},
+        {makeFont(plain), 60, true},  {makeFont(plain), 60, false}, {makeFont(larger), 60, true},
+    };
+    QList<MeasuredText> first;
+    for (const Case& c : cases)
+        first.append(measureText(c.font, text, c.width, c.wrap));
+    // Every case measures differently from the others, so a mixed-up answer would show.
+    for (int i = 0; i < first.size(); ++i)
+        for (int j = i + 1; j < first.size(); ++j) {
+            const bool same = first[i].lines.size() == first[j].lines.size()
+                              && first[i].lines[0].width == first[j].lines[0].width
+                              && first[i].lines[0].text == first[j].lines[0].text
+                              && first[i].lineHeight == first[j].lineHeight;
+            EXPECT_FALSE(same) << "cases " << i << " and " << j;
+        }
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < int(std::size(cases)); ++k) {
+            const int i = round == 0 ? k : int(std::size(cases)) - 1 - k;
+            const MeasuredText again = measureText(cases[i].font, text, cases[i].width, cases[i].wrap);
+            ASSERT_EQ(again.lines.size(), first[i].lines.size()) << "case " << i;
+            for (int l = 0; l < again.lines.size(); ++l) {
+                EXPECT_EQ(again.lines[l].text, first[i].lines[l].text) << "case " << i;
+                EXPECT_DOUBLE_EQ(again.lines[l].width, first[i].lines[l].width) << "case " << i;
+            }
+            EXPECT_DOUBLE_EQ(again.lineHeight, first[i].lineHeight) << "case " << i;
+        }
+}
