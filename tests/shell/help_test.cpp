@@ -194,6 +194,8 @@ TEST_F(HelpTest, F1InAnyWindowOpensTheHelpAndUnderAModalWindowTheViewerTakesInpu
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QApplication::setActiveWindow(&modal);
+        // On a busy machine the modal window may not be the active one yet when the loop starts.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&modal, 5000));
         modal.setFocus();
         QTest::keyClick(&modal, Qt::Key_F1);
         // Owned by the modal window, the viewer is not blocked by it (a window's own children
