@@ -1,6 +1,8 @@
 #include "store/schema.h"
 
 #include "store/database.h"
+#include "store/dialect.h"
+#include "store/postgres/serverschema.h"
 #include "store/recnocolumn.h"
 #include "store/transaction.h"
 
@@ -192,6 +194,8 @@ bool ensureSchema(QString* error)
 {
     if (!databaseReady(error) || !shippedOk(error))
         return false;
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return ensureServerSchema(error);
     Transaction tx(Transaction::Kind::Immediate);
     if (!tx.active()) {
         if (error)

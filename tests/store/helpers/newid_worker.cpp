@@ -5,11 +5,14 @@
 //   newid_worker share DATAFOLDER MS         uses the data folder in a workspace of its own (its
 //                                            share of the use lock), prints "shared", and closes
 //                                            the workspace when a line arrives (or after MS)
+// With GW_DATABASE set (a DATABASE setting naming a PostgreSQL server) the worker uses that
+// server's library instead of the data folder's gigwright.db.
 // Exit code 0 when everything went as asked.
 
 #include "core/errors.h"
 #include "core/globals.h"
 #include "store/database.h"
+#include "store/postgres/serverdatabase.h"
 #include "store/newid.h"
 #include "store/uselock.h"
 #include "store/workspace.h"
@@ -82,7 +85,13 @@ int main(int argc, char** argv)
         return gw::ErrorAction::Continue;
     });
     QString error;
-    if (!gw::openDatabase(gw::databasePath(), &error)) {
+    gw::DatabaseSetting setting;
+    if (!gw::parseDatabaseSetting(qEnvironmentVariable("GW_DATABASE"), &setting, &error)) {
+        std::fprintf(stderr, "GW_DATABASE: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!(setting.onServer() ? gw::openServerDatabase(setting, QString(), &error)
+                             : gw::openDatabase(gw::databasePath(), &error))) {
         std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
         return 2;
     }
