@@ -266,4 +266,33 @@ TEST_P(Backends, EightProcessesDrawDistinctKeysFromOneCounter)
     EXPECT_EQ(*keys.rbegin(), kProcesses * kKeys);
 }
 
+// A client killed in the middle of a transaction of many rows leaves none of them, and holds
+// nothing afterwards: the next writer goes ahead at once.
+TEST_P(Backends, AClientKilledDuringAManyRowTransactionLeavesNoneOfItsRows)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GW_DATABASE"), settingText);
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(gwtest::binDir() + QStringLiteral("/newid_worker"),
+                 {QStringLiteral("fill"), g().datapath, QStringLiteral("1000000")});
+    // Killed once it has added a good many rows, long before it could have committed.
+    QByteArray seen;
+    while (!seen.contains("added 2000")) {
+        ASSERT_TRUE(client.waitForReadyRead(30000)) << client.readAllStandardError().toStdString();
+        seen += client.readAllStandardOutput();
+    }
+    client.kill();
+    ASSERT_TRUE(client.waitForFinished(10000));
+    EXPECT_EQ(client.exitStatus(), QProcess::CrashExit);
+
+    setBusyTimeout(10000);  // the server notices the lost client within moments
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs"), 0);
+    NextKeys keys(database());
+    const KeyDraw d = keys.draw("TBLSONGS", 1);
+    EXPECT_TRUE(d.result.ok()) << d.result.error;
+    sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (1, 'After')");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs"), 1);
+}
+
 GW_ON_BOTH_BACKENDS(Backends);
