@@ -87,7 +87,10 @@ QStringList serverDeleteRules(const QString& table)
     return namesOf(pg().triggersSql(), table);
 }
 
-bool ensureServerSchema(QString* error)
+namespace {
+
+// Makes the tables (all of the shipped structure when `only` is null) in one transaction.
+bool makeTables(const TableMeta* only, QString* error)
 {
     if (!databaseOpen() || dialectOf().backend() != Backend::PostgreSQL) {
         if (error)
@@ -117,7 +120,7 @@ bool ensureServerSchema(QString* error)
     }
     lock.finish();
     for (const TableMeta& table : shippedSchema().tables) {
-        if (!completeTable(table, error))
+        if ((!only || &table == only) && !completeTable(table, error))
             return false;
     }
     if (!tx.commit()) {
@@ -126,6 +129,24 @@ bool ensureServerSchema(QString* error)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ensureServerSchema(QString* error)
+{
+    return makeTables(nullptr, error);
+}
+
+bool makeServerTable(const TableMeta& table, QString* error)
+{
+    const TableMeta* shipped = shippedSchema().table(table.name);
+    if (!shipped) {
+        if (error)
+            *error = QStringLiteral("No metadata describes the table %1.").arg(table.name);
+        return false;
+    }
+    return makeTables(shipped, error);
 }
 
 } // namespace gw

@@ -6,6 +6,7 @@
 
 #include "store/metadata.h"
 #include "store/nextkeys.h"
+#include "store/schema.h"
 #include "store/transaction.h"
 
 #include <QProcess>
@@ -73,6 +74,32 @@ TEST_P(Backends, TheSchemaHoldsEveryShippedTableIndexAndDeleteRule)
         for (const TriggerMeta& rule : shippedSchema().triggersOf(table.name))
             EXPECT_TRUE(rules.contains(rule.name, Qt::CaseInsensitive)) << rule.name;
     }
+}
+
+TEST_P(Backends, TheLiveStructureIsNamedAlike)
+{
+    EXPECT_TRUE(tableExists("TBLSONGS"));
+    EXPECT_FALSE(tableExists("tblNoSuchTable"));
+    EXPECT_TRUE(liveTables().contains("tblSetSongs", Qt::CaseInsensitive)) << liveTables().join(",");
+    EXPECT_TRUE(liveIndexes("tblSongs").contains("songtitle", Qt::CaseInsensitive)) << liveIndexes("tblSongs").join(",");
+    EXPECT_FALSE(liveIndexes("tblSongs").contains("act_nme", Qt::CaseInsensitive)) << "another table's index";
+    EXPECT_TRUE(liveIndexes().contains("act_nme", Qt::CaseInsensitive)) << liveIndexes().join(",");
+    EXPECT_EQ(liveTriggers("tblAct").size(), 1) << liveTriggers("tblAct").join(",");
+    EXPECT_TRUE(liveTriggers("tblNextKeys").isEmpty());
+    EXPECT_EQ(liveTriggers().size(), shippedSchema().triggers.size()) << liveTriggers().join(",");
+}
+
+TEST_P(Backends, TheTableMakerMakesAMissingTableWithItsIndexesAndRules)
+{
+    sql("DROP TABLE tblSongs");
+    ASSERT_FALSE(tableExists("tblSongs"));
+    QString error;
+    ASSERT_TRUE(maketable("TBLSONGS", &error)) << error;
+    EXPECT_TRUE(tableExists("tblSongs"));
+    EXPECT_TRUE(liveIndexes("tblSongs").contains("pksongid", Qt::CaseInsensitive)) << liveIndexes("tblSongs").join(",");
+    EXPECT_EQ(liveTriggers("tblSongs").size(), 1) << liveTriggers("tblSongs").join(",");
+    EXPECT_FALSE(maketable("TBLNOSUCHTABLE", &error));
+    EXPECT_EQ(error, "No metadata describes the table TBLNOSUCHTABLE.");
 }
 
 TEST_P(Backends, MakingTheSchemaAgainChangesNothing)
