@@ -88,4 +88,25 @@ bool openServerDatabase(const DatabaseSetting& setting, const QString& password,
     return false;
 }
 
+bool reconnectServerDatabase(QString* error)
+{
+    QSqlDatabase db = database();
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL")) {
+        if (error)
+            *error = QStringLiteral("No server database is open.");
+        return false;
+    }
+    db.close();
+    QString failure;
+    if (!db.open())
+        failure = QStringLiteral("Could not connect to the database server: ") + db.lastError().text();
+    else if (!prepare(db, &failure))
+        failure = QStringLiteral("The database server refused a setting: ") + failure;
+    if (failure.isEmpty())
+        return true;
+    if (error)
+        *error = failure;
+    return false;
+}
+
 } // namespace gw

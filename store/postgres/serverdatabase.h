@@ -17,6 +17,11 @@ namespace gw {
 // the server's words in *error; then no database is open.
 bool openServerDatabase(const DatabaseSetting& setting, const QString& password, QString* error = nullptr);
 
+// Connects the program's server connection again after the server dropped it (a restart, a
+// network interruption), with the same settings; the transaction that was open is gone, none of
+// it kept. False with the reason when the server does not answer.
+bool reconnectServerDatabase(QString* error = nullptr);
+
 // How long a connection attempt waits for the server, in seconds.
 constexpr int kServerConnectSeconds = 10;
 

@@ -3,6 +3,7 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
+#include "store/nextkeys.h"
 #include "store/postgres/serveruselock.h"
 
 #include <QProcess>
@@ -57,3 +58,42 @@ TEST_P(ServerUseLockTest, WithoutAServerConnectionNothingIsLocked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerUseLockTest, ::testing::Values(gw::Backend::PostgreSQL), storetest::backendName);
+
+namespace {
+
+class ServerConnection : public storetest::BackendTest {};
+
+// Ends this process's session on the server from a second connection, as a server restart or a
+// network interruption would.
+void dropOwnConnection()
+{
+    long long pid = storetest::scalar("SELECT pg_backend_pid()");
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(database(), QStringLiteral("dropper"));
+    {
+        ASSERT_TRUE(other.open()) << other.lastError().text();
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.prepare("SELECT pg_terminate_backend(?)"));
+        q.addBindValue(pid);
+        ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text();
+        EXPECT_TRUE(q.value(0).toBool());
+        other.close();
+    }
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("dropper"));
+}
+
+} // namespace
+
+TEST_P(ServerConnection, AKeyIsDrawnAfterTheServerDroppedTheConnection)
+{
+    NextKeys keys(database());
+    ASSERT_EQ(keys.draw("TBLSONGS", 1).first, 1);
+    dropOwnConnection();
+    const KeyDraw d = keys.draw("TBLSONGS", 1);
+    EXPECT_TRUE(d.result.ok()) << d.result.error;
+    EXPECT_EQ(d.first, 2);
+    EXPECT_EQ(storetest::scalar("SELECT iLastKey FROM tblNextKeys WHERE cTable = 'TBLSONGS'"), 2);
+    EXPECT_EQ(busyTimeout(), 2000) << "the connection's settings are made again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerConnection, ::testing::Values(gw::Backend::PostgreSQL), storetest::backendName);
