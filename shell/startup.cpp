@@ -15,6 +15,7 @@
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
 #include "store/database.h"
+#include "store/library.h"
 #include "store/schema.h"
 
 #include <QApplication>
@@ -65,6 +66,22 @@ void runInstallCheck()
 void openTheDatabase()
 {
     QString error;
+    // DATABASE names the library: empty for gigwright.db in the data folder, or a server.
+    // A setting that cannot be used stops the start as a database that cannot be opened does:
+    // working on the file instead would split the band's library in two.
+    if (!configureLibrary(oini() ? oini()->GetValue(kSection, databaseSettingKey()) : QString(), &error)) {
+        const QString why = QStringLiteral("The DATABASE setting in GIGWRIGHT.INI cannot be used: ") + error;
+        raiseError(GW_ERROR_INFO(err::CannotOpen, why, databaseSettingKey()));
+        return;
+    }
+    if (librarySetting().onServer()) {
+        if (!openLibrary(&error))
+            raiseError(GW_ERROR_INFO(err::CannotOpen, error, QStringLiteral("OPEN DATABASE gigwright SHARED")));
+        else if (!ensureSchema(&error))
+            raiseError(GW_ERROR_INFO(err::ProgramError, error, QStringLiteral("OPEN DATABASE gigwright SHARED")));
+        installMetadataFiles(g().datapath);
+        return;
+    }
     const QString path = databasePath();
     if (!openDatabase(path, &error)) {
         // Names the file and the cause; a repair the handler makes opens the database again.

@@ -183,6 +183,11 @@ QSqlDatabase database()
     return QSqlDatabase::database(kConnection, false);
 }
 
+QString databaseConnectionName()
+{
+    return kConnection;
+}
+
 void closeDatabase()
 {
     state().onNetwork = false;
@@ -213,7 +218,24 @@ void setBusyTimeout(int milliseconds)
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+    // A server waits for a row lock as long before it reports the row busy.
+    if (db.driverName() == QLatin1String("QPSQL"))
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    else
+        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+}
+
+int busyTimeout()
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return 0;
+    QSqlQuery q(db);
+    // The server keeps its lock wait in milliseconds in its settings table.
+    const bool asked = db.driverName() == QLatin1String("QPSQL")
+                           ? q.exec(QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'lock_timeout'"))
+                           : q.exec(QStringLiteral("PRAGMA busy_timeout"));
+    return asked && q.next() ? q.value(0).toInt() : 0;
 }
 
 } // namespace gw

@@ -27,6 +27,8 @@ const OpenFailure& lastOpenFailure();
 bool databaseOpen();
 // The open connection (invalid when none is open).
 QSqlDatabase database();
+// The name of that connection in Qt SQL (the file's or a server's, store/postgres/serverdatabase.h).
+QString databaseConnectionName();
 void closeDatabase();
 
 // True while the open database lies on a network file system (and so runs with the rollback
@@ -38,5 +40,7 @@ QString networkShareNotice();
 // Busy time-out of the connection, in milliseconds: how long a statement waits for another
 // process's lock before it reports the database busy.
 void setBusyTimeout(int milliseconds);
+// The connection's busy time-out now (0 when no database is open or the engine does not say).
+int busyTimeout();
 
 } // namespace gw

@@ -23,14 +23,6 @@ namespace {
 // the wait's Cancel button.
 constexpr int kRetryMs = 100;
 
-int busyTimeout()
-{
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
-        return q.value(0).toInt();
-    return 0;
-}
-
 // The wait for other users of the database, shown from the first refusal on. The first attempt
 // waits as long as any statement of the connection does (its own busy time-out, left as it is, so
 // that a key costs no statement for it); once the wait shows, attempts are short so that Cancel

@@ -1,6 +1,8 @@
 #include "store/nextkeys.h"
 
+#include "store/dialect.h"
 #include "store/nativestatement.h"
+#include "store/postgres/serverkeys.h"
 #include "store/storedkeyfield.h"
 
 #include <QPointer>
@@ -298,6 +300,9 @@ SqlResult NextKeys::checkTable(KeyStatements& s, bool* indexed)
 
 KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyTable, const QString& keyField)
 {
+    // A server locks the counter's row rather than the whole database.
+    if (dialectOf(m_db).backend() == Backend::PostgreSQL)
+        return drawServerKeys(m_db, counter, count, keyTable, keyField);
     bool fresh = false;
     KeyDraw d = drawOnce(statementsFor(m_db, false, &fresh), counter, count, keyTable, keyField);
     // A kept statement fails when the connection under it was closed and opened again, or when it

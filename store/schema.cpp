@@ -1,6 +1,8 @@
 #include "store/schema.h"
 
 #include "store/database.h"
+#include "store/dialect.h"
+#include "store/postgres/serverschema.h"
 #include "store/recnocolumn.h"
 #include "store/transaction.h"
 
@@ -45,8 +47,25 @@ QString fieldColumnSql(const FieldMeta& f)
 
 namespace {
 
+// A server's catalogue names what it holds in lower case, and lists indexes and rules per table.
+QStringList serverNamesOf(const QString& type, const QString& table)
+{
+    if (type == QLatin1String("table"))
+        return serverTables();
+    const auto ofTable = type == QLatin1String("index") ? serverIndexes : serverDeleteRules;
+    if (!table.isEmpty())
+        return ofTable(table);
+    QStringList names;
+    for (const QString& t : serverTables())
+        names += ofTable(t);
+    names.sort();
+    return names;
+}
+
 QStringList namesOf(const QString& type, const QString& table)
 {
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return serverNamesOf(type, table);
     QStringList names;
     QSqlQuery q(database());
     if (table.isEmpty()) {
@@ -192,6 +211,8 @@ bool ensureSchema(QString* error)
 {
     if (!databaseReady(error) || !shippedOk(error))
         return false;
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return ensureServerSchema(error);
     Transaction tx(Transaction::Kind::Immediate);
     if (!tx.active()) {
         if (error)
@@ -227,6 +248,8 @@ bool maketable(const QString& upperName, QString* error)
             *error = QStringLiteral("No metadata describes the table %1.").arg(upperName.trimmed());
         return false;
     }
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return makeServerTable(*table, error);
     Transaction tx(Transaction::Kind::Immediate);
     if (!tx.active()) {
         if (error)

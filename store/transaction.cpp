@@ -1,11 +1,15 @@
 #include "store/transaction.h"
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/nativestatement.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -21,10 +25,30 @@ QSqlDatabase orDefault(QSqlDatabase db)
 
 } // namespace
 
+namespace {
+
+// The server connection behind a Qt connection of the PostgreSQL driver (nullptr otherwise).
+PGconn* serverHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    // The driver hands the connection out under the struct's own name (PGconn is a typedef).
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
+} // namespace
+
 bool inTransaction(QSqlDatabase db)
 {
-    sqlite3* h = nativeHandle(orDefault(db));
-    return h && sqlite3_get_autocommit(h) == 0;
+    db = orDefault(db);
+    if (sqlite3* h = nativeHandle(db))
+        return sqlite3_get_autocommit(h) == 0;
+    // A transaction whose statement failed is still open on a server until it is rolled back.
+    PGconn* server = serverHandle(db);
+    return server && PQtransactionStatus(server) != PQTRANS_IDLE && PQtransactionStatus(server) != PQTRANS_UNKNOWN;
 }
 
 void rollbackOpenTransaction(QSqlDatabase db)
@@ -49,7 +73,7 @@ Transaction::Transaction(Kind kind, QSqlDatabase db)
         m_savepoint = QStringLiteral("gw_sp%1").arg(++counter);
         m_active = run(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
-        m_active = run(kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_active = run(kind == Kind::Immediate ? dialectOf(m_db).beginWriteSql() : QStringLiteral("BEGIN"));
     }
 }
 

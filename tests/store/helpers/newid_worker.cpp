@@ -5,12 +5,18 @@
 //   newid_worker share DATAFOLDER MS         uses the data folder in a workspace of its own (its
 //                                            share of the use lock), prints "shared", and closes
 //                                            the workspace when a line arrives (or after MS)
+//   newid_worker fill DATAFOLDER N           adds N songs in one transaction, printing "added K" after
+//                                            every 100, and commits at the end
+// With GW_DATABASE set (a DATABASE setting naming a PostgreSQL server) the worker uses that
+// server's library instead of the data folder's gigwright.db.
 // Exit code 0 when everything went as asked.
 
 #include "core/errors.h"
 #include "core/globals.h"
 #include "store/database.h"
+#include "store/postgres/serverdatabase.h"
 #include "store/newid.h"
+#include "store/transaction.h"
 #include "store/uselock.h"
 #include "store/workspace.h"
 
@@ -65,6 +71,27 @@ int share(int ms)
     return 0;
 }
 
+int fill(int n)
+{
+    gw::Transaction tx;
+    if (!tx.active())
+        return 3;
+    QSqlQuery q(gw::database());
+    if (!q.prepare(QStringLiteral("INSERT INTO tblSongs (pksongid, songtitle) VALUES (?, ?)")))
+        return 3;
+    for (int i = 1; i <= n; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(QStringLiteral("Song %1").arg(i));
+        if (!q.exec())
+            return 4;
+        if (i % 100 == 0) {
+            std::printf("added %d\n", i);
+            std::fflush(stdout);
+        }
+    }
+    return tx.commit() ? 0 : 5;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +109,13 @@ int main(int argc, char** argv)
         return gw::ErrorAction::Continue;
     });
     QString error;
-    if (!gw::openDatabase(gw::databasePath(), &error)) {
+    gw::DatabaseSetting setting;
+    if (!gw::parseDatabaseSetting(qEnvironmentVariable("GW_DATABASE"), &setting, &error)) {
+        std::fprintf(stderr, "GW_DATABASE: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!(setting.onServer() ? gw::openServerDatabase(setting, QString(), &error)
+                             : gw::openDatabase(gw::databasePath(), &error))) {
         std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
         return 2;
     }
@@ -91,6 +124,8 @@ int main(int argc, char** argv)
         rc = draw(args.at(3), args.at(4).toInt());
     else if (args.at(1) == QLatin1String("hold"))
         rc = hold(args.at(3).toInt());
+    else if (args.at(1) == QLatin1String("fill"))
+        rc = fill(args.at(3).toInt());
     else if (args.at(1) == QLatin1String("share"))
         rc = share(args.at(3).toInt());
     gw::closeDatabase();

@@ -1,0 +1,22 @@
+#pragma once
+// The library the program works on, as the DATABASE setting names it (store/databasesetting.h):
+// read once at start-up, and used by whatever opens the database again afterwards (after a
+// backup, after maintenance), so it stays the same library for the whole run.
+
+#include "store/databasesetting.h"
+
+#include <QString>
+
+namespace gw {
+
+// Reads the setting's text; a text that is not a valid setting leaves the SQLite file in place and
+// answers false with the reason.
+bool configureLibrary(const QString& settingText, QString* error = nullptr);
+const DatabaseSetting& librarySetting();
+
+// Opens the configured library: gigwright.db in the data folder (openDatabase), or the server
+// with the password the keyring holds for it (none when it holds none: a local socket or the
+// server's own client configuration may not need one). False with the reason in *error.
+bool openLibrary(QString* error = nullptr);
+
+} // namespace gw

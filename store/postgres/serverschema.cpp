@@ -1,0 +1,152 @@
+#include "store/postgres/serverschema.h"
+
+#include "store/database.h"
+#include "store/dialect.h"
+#include "store/metadata.h"
+#include "store/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace gw {
+
+namespace {
+
+// The advisory lock (a number of the program's own) that serialises making the schema.
+constexpr qint64 kSchemaLock = 0x6777'0001;
+
+const Dialect& pg()
+{
+    return dialectFor(Backend::PostgreSQL);
+}
+
+QStringList namesOf(const QString& sql, const QString& table = {})
+{
+    QStringList names;
+    QSqlQuery q(database());
+    if (!q.prepare(sql))
+        return names;
+    if (!table.isEmpty())
+        q.addBindValue(table);
+    if (q.exec()) {
+        while (q.next())
+            names.append(q.value(0).toString());
+    }
+    return names;
+}
+
+bool runAll(const QStringList& statements, QString* error)
+{
+    for (const QString& sql : statements) {
+        QSqlQuery q(database());
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool completeTable(const TableMeta& table, QString* error)
+{
+    const SchemaMeta& schema = shippedSchema();
+    if (!serverTables().contains(table.name.toLower()) && !runAll({pg().createTableSql(table)}, error))
+        return false;
+    const QStringList indexes = serverIndexes(table.name);
+    for (const IndexMeta& index : schema.indexesOf(table.name)) {
+        if (!indexes.contains(index.tag.toLower()) && !runAll({pg().createIndexSql(index)}, error))
+            return false;
+    }
+    const QStringList rules = serverDeleteRules(table.name);
+    for (const TriggerMeta& rule : schema.triggersOf(table.name)) {
+        if (rules.contains(rule.name.toLower()))
+            continue;
+        const QStringList sql = pg().deleteRuleSql(rule, error);
+        if (sql.isEmpty() || !runAll(sql, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList serverTables()
+{
+    return namesOf(pg().tablesSql());
+}
+
+QStringList serverIndexes(const QString& table)
+{
+    return namesOf(pg().indexesSql(), table);
+}
+
+QStringList serverDeleteRules(const QString& table)
+{
+    return namesOf(pg().triggersSql(), table);
+}
+
+namespace {
+
+// Makes the tables (all of the shipped structure when `only` is null) in one transaction.
+bool makeTables(const TableMeta* only, QString* error)
+{
+    if (!databaseOpen() || dialectOf().backend() != Backend::PostgreSQL) {
+        if (error)
+            *error = QStringLiteral("No server database is open.");
+        return false;
+    }
+    if (!shippedSchemaError().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The shipped structure is damaged: ") + shippedSchemaError();
+        return false;
+    }
+    Transaction tx(Transaction::Kind::Immediate);
+    if (!tx.active()) {
+        if (error)
+            *error = tx.lastError().text();
+        return false;
+    }
+    // Two copies of the program making the schema of an empty database at once: the second waits
+    // here until the first has committed, then finds everything made.
+    QSqlQuery lock(database());
+    lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+    lock.addBindValue(kSchemaLock);
+    if (!lock.exec()) {
+        if (error)
+            *error = lock.lastError().text();
+        return false;
+    }
+    lock.finish();
+    for (const TableMeta& table : shippedSchema().tables) {
+        if ((!only || &table == only) && !completeTable(table, error))
+            return false;
+    }
+    if (!tx.commit()) {
+        if (error)
+            *error = tx.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ensureServerSchema(QString* error)
+{
+    return makeTables(nullptr, error);
+}
+
+bool makeServerTable(const TableMeta& table, QString* error)
+{
+    const TableMeta* shipped = shippedSchema().table(table.name);
+    if (!shipped) {
+        if (error)
+            *error = QStringLiteral("No metadata describes the table %1.").arg(table.name);
+        return false;
+    }
+    return makeTables(shipped, error);
+}
+
+} // namespace gw

@@ -1,0 +1,106 @@
+#include "store/sqlite/sqlitedialect.h"
+
+#include "store/schema.h"
+
+namespace gw {
+
+namespace {
+// Result codes of the engine (sqlite3.h).
+constexpr int kBusy = 5;
+constexpr int kLocked = 6;
+constexpr int kCorrupt = 11;
+constexpr int kCantOpen = 14;
+constexpr int kConstraint = 19;
+constexpr int kNotADb = 26;
+constexpr int kConstraintTrigger = kConstraint | (7 << 8);
+} // namespace
+
+QString SqliteDialect::driverName() const
+{
+    return QStringLiteral("QSQLITE");
+}
+
+QString SqliteDialect::quoteName(const QString& name) const
+{
+    return quoteIdentifier(name);
+}
+
+QString SqliteDialect::columnSql(const FieldMeta& field) const
+{
+    return fieldColumnSql(field);
+}
+
+QString SqliteDialect::recnoColumnSql(const QString& name) const
+{
+    return quoteIdentifier(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QStringList SqliteDialect::deleteRuleSql(const TriggerMeta& rule, QString*) const
+{
+    // The stored-procedure file is written in this engine's trigger syntax.
+    return {rule.sql};
+}
+
+QStringList SqliteDialect::dropDeleteRuleSql(const TriggerMeta& rule) const
+{
+    return {QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteIdentifier(rule.name)};
+}
+
+QString SqliteDialect::beginWriteSql() const
+{
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqliteDialect::lockRowsSuffix() const
+{
+    // The transaction holds the whole file's write lock already.
+    return {};
+}
+
+QString SqliteDialect::tablesSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                          "ORDER BY name");
+}
+
+QString SqliteDialect::indexesSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                          "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+}
+
+QString SqliteDialect::triggersSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
+                          "ORDER BY name");
+}
+
+Failure SqliteDialect::failureOfCode(int code, const QString& engineText)
+{
+    if (code == kConstraintTrigger)
+        return Failure::Integrity;
+    switch (code & 0xff) {
+    case 0: return Failure::None;
+    case kBusy:
+    case kLocked: return Failure::Busy;
+    case kConstraint: return Failure::Constraint;
+    case kCorrupt:
+    case kNotADb: return Failure::Corrupt;
+    case kCantOpen: return Failure::MissingTable;
+    default: break;
+    }
+    if (engineText.startsWith(QLatin1String("no such table")))
+        return Failure::MissingTable;
+    return Failure::Other;
+}
+
+Failure SqliteDialect::classify(const QSqlError& error) const
+{
+    if (error.type() == QSqlError::NoError)
+        return Failure::None;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? failureOfCode(code, error.databaseText()) : Failure::Other;
+}
+
+} // namespace gw
