@@ -43,6 +43,9 @@ function(gw_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GW_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # One variable only: a list here is split into separate properties and only its first item
+    # would reach the tests. The folders of executables and sources are known to the test support
+    # itself (tests/support/workfolder.cpp).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
