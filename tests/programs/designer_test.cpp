@@ -1193,3 +1193,58 @@ TEST_F(DesignerWindowTest, MoveToBandTakesTheChosenElementIntoAnotherBandWithUnd
     ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &after));
     EXPECT_EQ(textItems(after), 1);
 }
+
+TEST_F(DesignerWindowTest, AnElementDraggedOverAnotherBandGoesIntoItWhereItWasLetGo)
+{
+    const QString path = folder.file("Reports/plain.gwr");
+    gwtest::writeAll(path, kPlainLayout);
+    ASSERT_TRUE(window->openFile(path));
+    settle();
+    DesignDocument* doc = window->document();
+    window->action("add_summary")->trigger();
+    settle();
+    const NodePtr detail = bandOf(doc, rpt::BandKind::Detail);
+    const NodePtr summary = bandOf(doc, rpt::BandKind::Summary);
+    const NodePtr text = doc->elements(detail).first().node;
+    window->scene()->selectNodes({text});
+    settle();
+    ElementItem* item = window->scene()->elementItem(text);
+    BandItem* target = window->scene()->bandItem(summary);
+    ASSERT_TRUE(item && target);
+    // Taken by its middle and let go over the summary, 10 mm right of and 2 mm below its top left.
+    const QPointF grip = item->rect().center();
+    const QPointF from = item->mapToScene(grip);
+    const QPointF to = target->mapToScene(grip + QPointF(10 * kPointsPerMm, 2 * kPointsPerMm));
+    drag(window->view(), from, to);
+    EXPECT_EQ(text->parent, summary.get());
+    EXPECT_EQ(text->attribute("x"), "10mm");
+    EXPECT_EQ(text->attribute("y"), "2mm");
+    EXPECT_TRUE(doc->elements(detail).isEmpty());
+    EXPECT_EQ(window->scene()->selectedNodes(), QList<NodePtr>{text});
+
+    // One undo step takes it back where it was.
+    window->action("undo")->trigger();
+    settle();
+    EXPECT_EQ(text->parent, detail.get());
+    EXPECT_EQ(text->attribute("x"), "0");
+    EXPECT_FALSE(text->hasAttribute("y"));
+    window->action("redo")->trigger();
+    settle();
+    EXPECT_EQ(text->parent, summary.get());
+
+    ASSERT_TRUE(window->save());
+    const ToolRun check = run(layoutdrawTool(), {"--check", path});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    rpt::RenderedReport report;
+    ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &report));
+    EXPECT_EQ(textItems(report), 1);  // after the last row only
+    rpt::Layout layout;
+    QString error;
+    ASSERT_TRUE(rpt::loadLayout(path, &layout, &error));
+    const rpt::PageText* printed = nullptr;
+    for (const rpt::PageItem& i : report.pages.last().items)
+        if (const auto* t = std::get_if<rpt::PageText>(&i))
+            printed = t;
+    ASSERT_TRUE(printed);
+    EXPECT_NEAR(printed->lines.first().baseline.x(), layout.page.left + 10 * kPointsPerMm, 0.6);
+}
