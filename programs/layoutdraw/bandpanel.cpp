@@ -128,6 +128,7 @@ void BandPanel::setBand(const NodePtr& band)
 {
     m_band = band;
     reload();
+    emit bandChanged();
 }
 
 void BandPanel::reload()

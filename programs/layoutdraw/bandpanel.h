@@ -33,6 +33,7 @@ public:
 
 signals:
     void problem(const QString& text);
+    void bandChanged();  // another band (or none) is chosen
 
 private:
     void reload();

@@ -315,6 +315,174 @@ bool DesignDocument::removeElement(const NodePtr& element, QString* error)
     return push(cmd, error);
 }
 
+namespace {
+
+// Where a top-level element stands in the file's order of bands; 0 for what comes before them.
+int bandRank(const QString& tag)
+{
+    static const QStringList order{"reportheader", "pageheader", "group", "detail", "pagefooter", "summary"};
+    return int(order.indexOf(tag)) + 1;
+}
+
+} // namespace
+
+QStringList DesignDocument::optionalBands()
+{
+    return {QStringLiteral("reportheader"), QStringLiteral("pageheader"), QStringLiteral("pagefooter"),
+            QStringLiteral("summary")};
+}
+
+bool DesignDocument::hasBand(const QString& tag) const
+{
+    return m_tree.root() && m_tree.root()->firstElement(tag) != nullptr;
+}
+
+QString DesignDocument::newGroupName() const
+{
+    for (int i = 1;; ++i) {
+        const QString name = QStringLiteral("group%1").arg(i);
+        bool used = false;
+        for (const rpt::Group& g : m_layout.groups)
+            used = used || g.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!used)
+            return name;
+    }
+}
+
+bool DesignDocument::insertBandNode(const NodePtr& node, const std::function<void(XmlNode*)>& fill,
+                                    const QString& what, QString* error)
+{
+    XmlNode* root = m_tree.root().get();
+    if (!root)
+        return false;
+    auto taken = std::make_shared<rpt::TakenNodes>();
+    auto* cmd = new TreeCommand(
+        this, what,
+        [root, node, fill, taken] {
+            if (taken->index >= 0) {
+                rpt::restoreTaken(root, *taken);
+                return;
+            }
+            // Before the first element that comes later in the file's order, else at the end.
+            const int rank = bandRank(node->name);
+            int index = int(root->children.size());
+            for (qsizetype i = 0; i < root->children.size(); ++i)
+                if (root->children.at(i)->isElement() && bandRank(root->children.at(i)->name) > rank) {
+                    index = int(i);
+                    break;
+                }
+            rpt::insertIndented(root, index, node);
+            if (fill)
+                fill(node.get());  // once it stands in the tree, so it is indented as its place
+        },
+        [root, node, taken] { *taken = rpt::takeIndented(root, node.get()); });
+    return push(cmd, error);
+}
+
+bool DesignDocument::addBand(const QString& tag, QString* error)
+{
+    static const QHash<QString, QString> captions{{"reportheader", "Add report header"},
+                                                  {"pageheader", "Add page header"},
+                                                  {"pagefooter", "Add page footer"},
+                                                  {"summary", "Add summary"}};
+    if (!captions.contains(tag))
+        return false;
+    if (hasBand(tag)) {
+        if (error)
+            *error = QStringLiteral("The layout already has a <%1>; each band comes once.").arg(tag);
+        return false;
+    }
+    NodePtr node = rpt::makeElement(tag);
+    node->setAttribute(QStringLiteral("height"), QStringLiteral("10mm"));
+    return insertBandNode(node, {}, captions.value(tag), error);
+}
+
+bool DesignDocument::addGroup(const QString& name, const QString& key, bool newPage, QString* error)
+{
+    NodePtr group = rpt::makeElement(QStringLiteral("group"));
+    group->setAttribute(QStringLiteral("name"), name);
+    group->setAttribute(QStringLiteral("key"), key);
+    if (newPage)
+        group->setAttribute(QStringLiteral("newpage"), QStringLiteral("true"));
+    auto fill = [](XmlNode* g) {
+        if (!g->children.isEmpty())
+            return;
+        for (const char* tag : {"header", "footer"}) {
+            NodePtr band = rpt::makeElement(QString::fromLatin1(tag));
+            band->setAttribute(QStringLiteral("height"), QStringLiteral("8mm"));
+            rpt::insertIndented(g, int(g->children.size()), band);
+        }
+    };
+    return insertBandNode(group, fill, QStringLiteral("Add group %1").arg(name), error);
+}
+
+bool DesignDocument::removeBand(const NodePtr& band, QString* error)
+{
+    if (!band || !band->parent)
+        return false;
+    NodePtr node = band;
+    if (band->name == QLatin1String("header") || band->name == QLatin1String("footer"))
+        node = band->parent->shared_from_this();
+    if (node->name == QLatin1String("detail")) {
+        if (error)
+            *error = QStringLiteral("The detail band cannot be taken out: it prints the rows.");
+        return false;
+    }
+    XmlNode* parent = node->parent;
+    if (!parent)
+        return false;
+    auto taken = std::make_shared<rpt::TakenNodes>();
+    const QString what = node->name == QLatin1String("group")
+                             ? QStringLiteral("Delete group %1").arg(node->attribute(QStringLiteral("name")))
+                             : QStringLiteral("Delete %1").arg(node->name);
+    auto* cmd = new TreeCommand(
+        this, what, [parent, node, taken] { *taken = rpt::takeIndented(parent, node.get()); },
+        [parent, taken] { rpt::restoreTaken(parent, *taken); });
+    return push(cmd, error);
+}
+
+bool DesignDocument::moveToBand(const QList<NodePtr>& elements, const NodePtr& band, QString* error)
+{
+    if (!band)
+        return false;
+    struct Move {
+        NodePtr node;
+        XmlNode* from;
+        rpt::TakenNodes taken;   // where it stood in its old band
+        rpt::TakenNodes placed;  // where it stands in the new one
+    };
+    auto moves = std::make_shared<QList<Move>>();
+    for (const NodePtr& n : elements)
+        if (n && n->parent && n->parent != band.get())
+            moves->append({n, n->parent, {}, {}});
+    if (moves->isEmpty())
+        return true;
+    XmlNode* to = band.get();
+    auto* cmd = new TreeCommand(
+        this, moves->size() == 1 ? QStringLiteral("Move %1 to another band").arg(moves->first().node->name)
+                                 : QStringLiteral("Move to another band"),
+        [moves, to] {
+            for (Move& m : *moves) {
+                m.taken = rpt::takeIndented(m.from, m.node.get());
+                if (m.placed.index >= 0) {
+                    rpt::restoreTaken(to, m.placed);
+                } else {
+                    rpt::insertIndented(to, int(to->children.size()), m.node);
+                    m.placed.index = -1;
+                }
+            }
+        },
+        [moves, to] {
+            // Back in the reverse order, each where it stood.
+            for (qsizetype i = moves->size() - 1; i >= 0; --i) {
+                Move& m = (*moves)[i];
+                m.placed = rpt::takeIndented(to, m.node.get());
+                rpt::restoreTaken(m.from, m.taken);
+            }
+        });
+    return push(cmd, error);
+}
+
 QString DesignDocument::mm(double points)
 {
     QString s = QString::number(points / 72.0 * 25.4, 'f', 2);

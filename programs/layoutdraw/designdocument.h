@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QUndoStack>
 
+#include <functional>
+
 #include <memory>
 
 namespace gw::layoutdraw {
@@ -70,6 +72,21 @@ public:
     bool setText(const NodePtr& node, const QString& text, QString* error);
     bool insertElement(const NodePtr& band, const NodePtr& element, QString* error);
     bool removeElement(const NodePtr& element, QString* error);
+    // The bands a layout may have or leave out, each added or taken out as one undo step. A band
+    // is written in the place the file's order gives it (report header, page header, groups,
+    // detail, page footer, summary), a new group inside the others (it is the innermost).
+    static QStringList optionalBands();  // "reportheader", "pageheader", "pagefooter", "summary"
+    bool hasBand(const QString& tag) const;
+    bool addBand(const QString& tag, QString* error);
+    // A group with its header and footer; its name must be new among the groups.
+    bool addGroup(const QString& name, const QString& key, bool newPage, QString* error);
+    // A group's header or footer takes its whole group out. The detail band stays.
+    bool removeBand(const NodePtr& band, QString* error);
+    // Moves elements into another band, keeping their place in it, as one undo step; each goes
+    // to the end of the band's elements (it is drawn over what is there).
+    bool moveToBand(const QList<NodePtr>& elements, const NodePtr& band, QString* error);
+    // A group name not yet used: "group1", "group2", ...
+    QString newGroupName() const;
     // Several edits as one undo step.
     void beginMacro(const QString& text) { m_undo.beginMacro(text); }
     void endMacro() { m_undo.endMacro(); }
@@ -85,6 +102,9 @@ private:
     void rebuild();
     bool load(const QByteArray& xml, const QString& path, QString* error);
     bool push(class TreeCommand* command, QString* error);
+    // Puts a new band element into the layout where its kind belongs, as one undo step.
+    bool insertBandNode(const NodePtr& node, const std::function<void(rpt::XmlNode*)>& fill, const QString& what,
+                        QString* error);
 
     rpt::LayoutTree m_tree;
     rpt::Layout m_layout;

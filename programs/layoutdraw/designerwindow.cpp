@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
@@ -223,6 +224,32 @@ void DesignerWindow::buildMenus()
             insertElement(kind, band);
         });
 
+    m_moveMenu = edit->addMenu(QStringLiteral("&Move to Band"));
+    m_moveMenu->setObjectName("moveToBand");
+    connect(m_moveMenu, &QMenu::aboutToShow, this, &DesignerWindow::fillMoveMenu);
+
+    // The optional bands, each added where the file's order puts it, and groups.
+    QMenu* bands = menuBar()->addMenu(QStringLiteral("&Band"));
+    const QList<QPair<QString, QString>> optional{{"Add &Report Header", "reportheader"},
+                                                  {"Add &Page Header", "pageheader"},
+                                                  {"Add Page &Footer", "pagefooter"},
+                                                  {"Add &Summary", "summary"}};
+    for (const auto& b : optional)
+        add(bands, b.first, QStringLiteral("add_") + b.second, QKeySequence(), [this, tag = b.second] {
+            QString error;
+            if (!m_doc->addBand(tag, &error))
+                showProblem(error);
+        });
+    add(bands, QStringLiteral("Add &Group"), "add_group", QKeySequence(), [this] { addGroup(); });
+    bands->addSeparator();
+    add(bands, QStringLiteral("&Delete Band"), "remove_band", QKeySequence(), [this] {
+        QString error;
+        if (!m_doc->removeBand(m_bandPanel->band(), &error))
+            showProblem(error);
+    });
+    connect(m_doc, &DesignDocument::changed, this, &DesignerWindow::updateBandActions);
+    connect(m_bandPanel, &BandPanel::bandChanged, this, &DesignerWindow::updateBandActions);
+
     QMenu* arrange = menuBar()->addMenu(QStringLiteral("&Arrange"));
     const QList<QPair<QString, Align>> aligns{{"Align &Left Edges", Align::Left}, {"Align &Right Edges", Align::Right},
                                               {"Align &Top Edges", Align::Top}, {"Align &Bottom Edges", Align::Bottom},
@@ -258,6 +285,69 @@ void DesignerWindow::buildMenus()
         grids->addAction(a);
         connect(a, &QAction::triggered, this, [this, mm] { m_scene->setGridMm(mm); });
     }
+}
+
+void DesignerWindow::updateBandActions()
+{
+    for (const QString& tag : DesignDocument::optionalBands())
+        if (QAction* a = action(QStringLiteral("add_") + tag))
+            a->setEnabled(!m_doc->hasBand(tag));
+    const NodePtr band = m_bandPanel->band();
+    if (QAction* a = action(QStringLiteral("remove_band")))
+        a->setEnabled(band && band->name != QLatin1String("detail"));
+}
+
+void DesignerWindow::fillMoveMenu()
+{
+    m_moveMenu->clear();
+    const QList<NodePtr> chosen = m_scene->selectedNodes();
+    int i = 0;
+    for (const DesignBand& b : m_doc->bands()) {
+        QAction* a = m_moveMenu->addAction(b.caption);
+        a->setObjectName(QStringLiteral("moveTo_%1").arg(i++));
+        bool all = !chosen.isEmpty();
+        for (const NodePtr& n : chosen)
+            all = all && n->parent == b.node.get();
+        a->setEnabled(!chosen.isEmpty() && !all);
+        connect(a, &QAction::triggered, this, [this, band = b.node] { moveSelectionToBand(band); });
+    }
+}
+
+bool DesignerWindow::moveSelectionToBand(const NodePtr& band)
+{
+    const QList<NodePtr> chosen = m_scene->selectedNodes();
+    if (chosen.isEmpty() || !band)
+        return false;
+    QString error;
+    if (!m_doc->moveToBand(chosen, band, &error)) {
+        showProblem(error);
+        return false;
+    }
+    m_scene->selectNodes(chosen);
+    return true;
+}
+
+bool DesignerWindow::addGroup()
+{
+    const QList<DataSetFields> sets = dataSets();
+    const int set = m_properties->dataSet();
+    const QString key = set >= 0 && set < sets.size() && !sets.at(set).fields.isEmpty() ? sets.at(set).fields.first()
+                                                                                         : QStringLiteral("''");
+    QString error;
+    if (!m_doc->addGroup(m_doc->newGroupName(), key, false, &error)) {
+        showProblem(error);
+        return false;
+    }
+    // The new group's header is chosen, so its key and new-page choice can be set at once.
+    const QList<DesignBand> bands = m_doc->bands();
+    for (const DesignBand& b : bands)
+        if (b.kind == rpt::BandKind::GroupHeader && b.node->parent
+            && b.node->parent->attribute(QStringLiteral("name")) == m_doc->layout().groups.last().name) {
+            m_bandPanel->setBand(b.node);
+            break;
+        }
+    updateBandActions();
+    return true;
 }
 
 void DesignerWindow::updateTitle()

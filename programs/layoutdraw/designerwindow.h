@@ -39,6 +39,10 @@ public:
     bool maybeSave();
     // Adds an element of the kind to the band at its top-left corner (as dropping it there does).
     bool insertElement(const QString& kind, const NodePtr& band);
+    // Moves the chosen elements into the band, keeping their place in it (Edit > Move to Band).
+    bool moveSelectionToBand(const NodePtr& band);
+    // Band > Add Group: an innermost group keyed on the first field of the chosen data set.
+    bool addGroup();
 
     DesignDocument* document() const { return m_doc; }
     DesignScene* scene() const { return m_scene; }
@@ -55,6 +59,8 @@ protected:
 private:
     void buildMenus();
     void updateTitle();
+    void updateBandActions();
+    void fillMoveMenu();
     void showProblem(const QString& text);
     void selectionChanged();
     bool writeTo(const QString& path);
@@ -66,6 +72,7 @@ private:
     BandPanel* m_bandPanel;
     PreviewPane* m_preview;
     QListWidget* m_palette;
+    class QMenu* m_moveMenu = nullptr;
 };
 
 } // namespace gw::layoutdraw

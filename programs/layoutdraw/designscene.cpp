@@ -157,6 +157,39 @@ bool DesignScene::moveNodes(const QList<NodePtr>& nodes, const QList<QRectF>& re
     return ok;
 }
 
+bool DesignScene::dropSelectedInto(BandItem* target, QString* error)
+{
+    if (!target)
+        return false;
+    const double width = m_doc->layout().page.bodyWidth();
+    QList<NodePtr> nodes;
+    QList<QRectF> rects;
+    for (QGraphicsItem* g : selectedItems()) {
+        auto* item = dynamic_cast<ElementItem*>(g);
+        if (!item || !item->parentItem())
+            continue;
+        // Where the item stands now, measured from the top of the target band.
+        QRectF r = item->placement();
+        const QPointF at = target->mapFromScene(item->parentItem()->mapToScene(r.topLeft()));
+        r.moveTopLeft(QPointF(qBound(0.0, snap(at.x()), qMax(0.0, width - r.width())), qMax(0.0, snap(at.y()))));
+        nodes.append(item->node());
+        rects.append(r);
+    }
+    if (nodes.isEmpty())
+        return true;
+    const NodePtr band = target->band().node;
+    m_doc->beginMacro(nodes.size() == 1 ? QStringLiteral("Move %1 to another band").arg(nodes.first()->name)
+                                        : QStringLiteral("Move to another band"));
+    bool ok = m_doc->moveToBand(nodes, band, error);
+    for (qsizetype i = 0; i < nodes.size() && ok; ++i)
+        ok = placeElement(nodes.at(i), rects.at(i), error);
+    m_doc->endMacro();
+    if (!ok)
+        m_doc->undoStack()->undo();  // the part that was done goes too
+    selectNodes(nodes);
+    return ok;
+}
+
 bool DesignScene::placeElement(const NodePtr& node, const QRectF& r, QString* error)
 {
     const rpt::Element* e = m_doc->elementOf(node.get());
@@ -524,6 +557,13 @@ void ElementItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     DesignScene* scene = m_scene;
     if (resized) {
         if (!scene->placeElement(m_node, placement(), &error))
+            emit scene->problem(error);
+        return;
+    }
+    // Let go over another band: the selected elements go into that band.
+    BandItem* over = scene->bandAt(event->scenePos());
+    if (over && over != parentItem()) {
+        if (!scene->dropSelectedInto(over, &error))
             emit scene->problem(error);
         return;
     }

@@ -48,6 +48,9 @@ public:
     // Writes an element's new place and size (points, in its band) as one undo step.
     bool placeElement(const NodePtr& node, const QRectF& rect, QString* error);
     bool setBandHeight(const NodePtr& band, double points, QString* error);
+    // The selected elements, dragged so that they stand over another band, go into it where
+    // they were let go (on the grid), as one undo step.
+    bool dropSelectedInto(BandItem* target, QString* error);
     // The kind of element the palette drags ("text", "label", "line", "box", "image").
     static QString paletteMime() { return QStringLiteral("application/x-gigwright-layout-element"); }
 

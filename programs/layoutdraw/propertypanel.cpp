@@ -4,6 +4,7 @@
 #include "reports/expression.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace gw::layoutdraw {
@@ -39,7 +41,25 @@ const QStringList& songFields()
     return fields;
 }
 
+ColorChooser& colorChooser()
+{
+    static ColorChooser chooser;
+    return chooser;
+}
+
+QColor askColor(const QColor& initial, QWidget* parent, const QString& title)
+{
+    if (colorChooser())
+        return colorChooser()(initial, parent, title);
+    return QColorDialog::getColor(initial, parent, title);
+}
+
 } // namespace
+
+void setColorChooser(ColorChooser chooser)
+{
+    colorChooser() = std::move(chooser);
+}
 
 QList<DataSetFields> dataSets()
 {
@@ -176,10 +196,36 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
         box->setAccessibleName(QString(caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
         auto* label = new QLabel(caption, this);
         label->setBuddy(box);
-        form->addRow(label, box);
+        // The typed field stays; the button beside it picks the colour from a dialog instead.
+        const QString plain = QString(caption).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+        auto* pick = new QToolButton(this);
+        pick->setObjectName(attribute + QStringLiteral("Pick"));
+        pick->setText(QStringLiteral("..."));
+        pick->setToolTip(QStringLiteral("Choose the %1 colour").arg(plain.toLower()));
+        pick->setAccessibleName(QStringLiteral("Choose %1").arg(plain.toLower()));
+        m_colorButtons.insert(attribute, pick);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(box, 1);
+        row->addWidget(pick);
+        form->addRow(label, row);
         connect(box, &QLineEdit::editingFinished, this, [this, box, attribute] {
             if (m_node && box->text().trimmed() != m_node->attribute(attribute))
                 apply({{attribute, box->text().trimmed()}}, QStringLiteral("Colour"));
+        });
+        connect(pick, &QToolButton::clicked, this, [this, box, attribute, plain] {
+            if (!m_node)
+                return;
+            QColor initial(box->text().trimmed());
+            if (!initial.isValid())
+                initial = attribute == QLatin1String("color") ? QColor(Qt::black) : QColor(Qt::white);
+            const QColor chosen = askColor(initial, this, plain);
+            if (!chosen.isValid())
+                return;  // cancelled: nothing changes
+            const QString name = chosen.name(QColor::HexRgb);
+            box->setText(name);
+            if (name != m_node->attribute(attribute))
+                apply({{attribute, name}}, QStringLiteral("Colour"));
         });
         return box;
     };
@@ -340,6 +386,8 @@ void PropertyPanel::reload()
     for (QWidget* w : std::as_const(m_shapeOnly))
         w->setEnabled(shape);
     m_fill->setEnabled(e->kind == rpt::ElementKind::Box);
+    m_colorButtons.value("fill")->setEnabled(e->kind == rpt::ElementKind::Box);
+    m_colorButtons.value("background")->setEnabled(text);
     static const char* const names[] = {"Text", "Label", "Line", "Box", "Image"};
     m_kind->setText(QString::fromLatin1(names[int(e->kind)]) + (m_node->line ? QStringLiteral(" (line %1 of the file)").arg(m_node->line) : QString()));
     QRectF r = e->kind == rpt::ElementKind::Line ? QRectF(e->from, e->to) : e->rect;

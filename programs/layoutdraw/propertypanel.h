@@ -6,9 +6,14 @@
 
 #include "programs/layoutdraw/designdocument.h"
 
+#include <QColor>
+#include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
+class QToolButton;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
@@ -28,6 +33,11 @@ struct DataSetFields {
 QList<DataSetFields> dataSets();
 // The data set a layout is most likely printed with, by its file name.
 int dataSetFor(const QString& layoutName);
+
+// Asks the user for a colour, starting at initial; an invalid colour when cancelled. The panel
+// uses QColorDialog unless another chooser is set (tests answer without a real dialog).
+using ColorChooser = std::function<QColor(const QColor& initial, QWidget* parent, const QString& title)>;
+void setColorChooser(ColorChooser chooser);  // empty: QColorDialog again
 
 class PropertyPanel : public QWidget {
     Q_OBJECT
@@ -55,6 +65,8 @@ public:
     QCheckBox* stretchBox() const { return m_stretch; }
     QDoubleSpinBox* thicknessBox() const { return m_thickness; }
     QLineEdit* fillBox() const { return m_fill; }
+    // The button beside a colour field ("color", "background", "fill") that opens the chooser.
+    QToolButton* colorButton(const QString& attribute) const { return m_colorButtons.value(attribute); }
     QPlainTextEdit* expressionBox() const { return m_expression; }
     QLabel* expressionError() const { return m_exprError; }
     QLineEdit* visibleBox() const { return m_visible; }
@@ -92,6 +104,7 @@ private:
     QComboBox* m_dataSet;
     QListWidget *m_fields, *m_functions;
     QList<QWidget*> m_textOnly;
+    QHash<QString, QToolButton*> m_colorButtons;
 };
 
 } // namespace gw::layoutdraw

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -891,4 +893,358 @@ TEST_F(DesignerWindowTest, ABoxTakesItsBorderAndFillAndThePreviewTurnsItsPages)
     preview->setPage(1);
     EXPECT_EQ(preview->page(), 1);
     EXPECT_NE(preview->pageView()->pixmap().toImage(), first);
+}
+
+TEST_F(DesignerWindowTest, TheColourButtonsPickAColourIntoTheTypedFieldWithUndo)
+{
+    DesignDocument* doc = window->document();
+    window->action("insert_text")->trigger();
+    settle();
+    const NodePtr added = window->properties()->element();
+    ASSERT_TRUE(added);
+    PropertyPanel* panel = window->properties();
+    QPlainTextEdit* expression = panel->expressionBox();
+    expression->setFocus();
+    expression->selectAll();
+    QTest::keyClicks(expression, "trim(artist)");
+    window->view()->setFocus();
+    settle();
+    panel->widthBox()->setValue(90);
+    settle();
+
+    // Every colour field has its button, named for a screen reader; the typed field stays.
+    for (const char* attribute : {"color", "background", "fill"}) {
+        QToolButton* pick = panel->colorButton(attribute);
+        ASSERT_TRUE(pick) << attribute;
+        EXPECT_FALSE(pick->accessibleName().isEmpty()) << attribute;
+        EXPECT_FALSE(pick->toolTip().isEmpty()) << attribute;
+    }
+    EXPECT_EQ(panel->colorButton("color")->accessibleName(), "Choose colour");
+    EXPECT_TRUE(panel->colorButton("color")->isEnabled());
+    EXPECT_FALSE(panel->colorButton("fill")->isEnabled());  // a text has no fill
+    EXPECT_TRUE(panel->colorBox()->isEnabled());
+
+    // The chooser starts from what is typed (black when nothing is) and its answer is written.
+    QList<QColor> asked;
+    QList<QString> titles;
+    QColor answer("#204080");
+    setColorChooser([&](const QColor& initial, QWidget*, const QString& title) {
+        asked.append(initial);
+        titles.append(title);
+        return answer;
+    });
+    struct Reset {
+        ~Reset() { setColorChooser({}); }
+    } reset;
+    panel->colorButton("color")->click();
+    settle();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QColor(Qt::black));
+    EXPECT_EQ(titles.first(), "Colour");
+    EXPECT_EQ(added->attribute("color"), "#204080");
+    EXPECT_EQ(panel->colorBox()->text(), "#204080");
+
+    // A second pick starts from the first; cancelling it changes nothing.
+    answer = QColor();
+    panel->colorButton("color")->click();
+    settle();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last(), QColor("#204080"));
+    EXPECT_EQ(added->attribute("color"), "#204080");
+
+    // The background too, then undo takes it back and redo brings it again.
+    answer = QColor("#ffee00");
+    panel->colorButton("background")->click();
+    settle();
+    EXPECT_EQ(asked.last(), QColor(Qt::white));
+    EXPECT_EQ(added->attribute("background"), "#ffee00");
+    window->action("undo")->trigger();
+    settle();
+    EXPECT_FALSE(added->hasAttribute("background"));
+    EXPECT_EQ(panel->backgroundBox()->text(), "");
+    window->action("redo")->trigger();
+    settle();
+    EXPECT_EQ(added->attribute("background"), "#ffee00");
+
+    // Saved, the file passes the check and prints the text in the chosen colours.
+    dialogs->answerFile(folder.file("Reports/coloured"));
+    window->action("save")->trigger();
+    settle();
+    const QString saved = folder.file("Reports/coloured.gwr");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_FALSE(doc->isModified());
+    const ToolRun check = run(layoutdrawTool(), {"--check", saved});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    rpt::RenderedReport report;
+    ASSERT_TRUE(paginateFile(saved, sampleFor("rptSetlist"), &report));
+    const rpt::PageText* text = findText(report, "The Lanterns");
+    ASSERT_TRUE(text) << gwtest::readAll(saved).toStdString();
+    EXPECT_EQ(text->color, QColor("#204080"));
+    EXPECT_EQ(text->background, QColor("#ffee00"));
+}
+
+namespace {
+
+const QByteArray kPlainLayout = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<layout version=\"1\" title=\"Plain\">\n"
+                                "  <page size=\"A4\"/>\n"
+                                "  <detail height=\"8mm\">\n"
+                                "    <text x=\"0\" width=\"60mm\">trim(songtitle)</text>\n"
+                                "  </detail>\n"
+                                "</layout>\n";
+
+QStringList topLevel(DesignDocument* doc)
+{
+    rpt::LayoutTree tree;
+    QString error;
+    EXPECT_TRUE(tree.parse(doc->xml(), "mem.gwr", &error)) << error.toStdString();
+    QStringList names;
+    if (tree.root())
+        for (const NodePtr& n : tree.root()->elements())
+            names << n->name;
+    return names;
+}
+
+int timesPrinted(const rpt::RenderedReport& report, const QString& needle)
+{
+    int n = 0;
+    for (const rpt::RenderedPage& page : report.pages)
+        for (const rpt::PageItem& item : page.items)
+            if (const auto* t = std::get_if<rpt::PageText>(&item))
+                for (const rpt::TextLine& line : t->lines)
+                    n += line.text.contains(needle) ? 1 : 0;
+    return n;
+}
+
+int textItems(const rpt::RenderedReport& report)
+{
+    int n = 0;
+    for (const rpt::RenderedPage& page : report.pages)
+        for (const rpt::PageItem& item : page.items)
+            n += std::holds_alternative<rpt::PageText>(item) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(DesignerWindowTest, BandsAndGroupsAreAddedInTheFilesOrderAndTakenOutWithUndo)
+{
+    const QString path = folder.file("Reports/plain.gwr");
+    gwtest::writeAll(path, kPlainLayout);
+    ASSERT_TRUE(window->openFile(path));
+    settle();
+    DesignDocument* doc = window->document();
+    for (const QString& tag : DesignDocument::optionalBands())
+        EXPECT_TRUE(window->action("add_" + tag)->isEnabled()) << tag.toStdString();
+
+    // Added in any order, each band is written where the file's order puts it.
+    for (const char* name : {"add_summary", "add_reportheader", "add_pagefooter", "add_pageheader", "add_group"}) {
+        window->action(name)->trigger();
+        settle();
+    }
+    EXPECT_EQ(topLevel(doc), (QStringList{"page", "reportheader", "pageheader", "group", "detail", "pagefooter", "summary"}));
+    for (const QString& tag : DesignDocument::optionalBands())
+        EXPECT_FALSE(window->action("add_" + tag)->isEnabled()) << tag.toStdString();
+    QString error;
+    EXPECT_FALSE(doc->addBand("summary", &error));
+    EXPECT_EQ(error, "The layout already has a <summary>; each band comes once.");
+    EXPECT_EQ(topLevel(doc).count("summary"), 1);
+
+    // The new group has a header and a footer; its header is chosen to set its key and new page.
+    ASSERT_EQ(doc->layout().groups.size(), 1);
+    EXPECT_EQ(doc->layout().groups.first().name, "group1");
+    EXPECT_TRUE(doc->layout().groups.first().header.present);
+    EXPECT_TRUE(doc->layout().groups.first().footer.present);
+    BandPanel* panel = window->bandProperties();
+    const NodePtr header = bandOf(doc, rpt::BandKind::GroupHeader);
+    ASSERT_TRUE(header);
+    ASSERT_EQ(panel->band(), header);
+    EXPECT_EQ(panel->keyBox()->text(), "pksetid");
+    panel->keyBox()->setText("pb_id");
+    emit panel->keyBox()->editingFinished();
+    settle();
+    EXPECT_EQ(header->parent->attribute("key"), "pb_id");
+    panel->newPageBox()->setChecked(true);
+    settle();
+    EXPECT_EQ(header->parent->attribute("newpage"), "true");
+    EXPECT_TRUE(doc->layout().groups.first().newPage);
+
+    // A label in the group header and one in the summary, then saved and printed.
+    ASSERT_TRUE(window->insertElement("label", header));
+    settle();
+    ASSERT_TRUE(doc->setText(doc->elements(header).last().node, "Part begins", &error)) << error.toStdString();
+    const NodePtr summary = bandOf(doc, rpt::BandKind::Summary);
+    ASSERT_TRUE(window->insertElement("label", summary));
+    settle();
+    ASSERT_TRUE(doc->setText(doc->elements(summary).last().node, "The end", &error)) << error.toStdString();
+    ASSERT_TRUE(window->save());
+    ToolRun check = run(layoutdrawTool(), {"--check", path});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString() << gwtest::readAll(path).toStdString();
+    rpt::RenderedReport report;
+    ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &report));
+    // Two parts in the sample set list: two groups, the second on a page of its own.
+    EXPECT_EQ(timesPrinted(report, "Part begins"), 2);
+    EXPECT_EQ(report.pageCount(), 2);
+    EXPECT_EQ(timesPrinted(report, "The end"), 1);
+    int page = -1;
+    ASSERT_TRUE(findText(report, "The end", &page));
+    EXPECT_EQ(page, report.pageCount() - 1);
+
+    // The detail band stays; the group goes whole, and comes back whole with undo.
+    window->bandProperties()->setBand(bandOf(doc, rpt::BandKind::Detail));
+    settle();
+    EXPECT_FALSE(window->action("remove_band")->isEnabled());
+    EXPECT_FALSE(doc->removeBand(bandOf(doc, rpt::BandKind::Detail), &error));
+    EXPECT_EQ(error, "The detail band cannot be taken out: it prints the rows.");
+    window->bandProperties()->setBand(bandOf(doc, rpt::BandKind::GroupFooter));
+    settle();
+    ASSERT_TRUE(window->action("remove_band")->isEnabled());
+    window->action("remove_band")->trigger();
+    settle();
+    EXPECT_TRUE(doc->layout().groups.isEmpty());
+    EXPECT_FALSE(topLevel(doc).contains("group"));
+    window->action("undo")->trigger();
+    settle();
+    ASSERT_EQ(doc->layout().groups.size(), 1);
+    EXPECT_EQ(doc->elements(bandOf(doc, rpt::BandKind::GroupHeader)).size(), 1);
+    window->action("redo")->trigger();
+    settle();
+    EXPECT_TRUE(doc->layout().groups.isEmpty());
+
+    // An optional band goes the same way, and adding it is offered again.
+    window->bandProperties()->setBand(bandOf(doc, rpt::BandKind::PageHeader));
+    settle();
+    window->action("remove_band")->trigger();
+    settle();
+    EXPECT_FALSE(doc->hasBand("pageheader"));
+    EXPECT_TRUE(window->action("add_pageheader")->isEnabled());
+
+    ASSERT_TRUE(window->save());
+    check = run(layoutdrawTool(), {"--check", path});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    rpt::RenderedReport after;
+    ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &after));
+    EXPECT_EQ(timesPrinted(after, "Part begins"), 0);
+    EXPECT_EQ(timesPrinted(after, "The end"), 1);
+    EXPECT_EQ(topLevel(doc), (QStringList{"page", "reportheader", "detail", "pagefooter", "summary"}));
+}
+
+TEST_F(DesignerWindowTest, MoveToBandTakesTheChosenElementIntoAnotherBandWithUndo)
+{
+    const QString path = folder.file("Reports/plain.gwr");
+    gwtest::writeAll(path, kPlainLayout);
+    ASSERT_TRUE(window->openFile(path));
+    settle();
+    DesignDocument* doc = window->document();
+    window->action("add_summary")->trigger();
+    settle();
+    const NodePtr detail = bandOf(doc, rpt::BandKind::Detail);
+    const NodePtr summary = bandOf(doc, rpt::BandKind::Summary);
+    ASSERT_TRUE(detail && summary);
+    const NodePtr text = doc->elements(detail).first().node;
+    const auto attributes = text->attributes;
+
+    rpt::RenderedReport before;
+    ASSERT_TRUE(window->save());
+    ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &before));
+    EXPECT_GT(textItems(before), 1);  // once a row
+
+    // Edit > Move to Band lists the bands; the one the element is in is not offered.
+    window->scene()->selectNodes({text});
+    settle();
+    QMenu* menu = window->findChild<QMenu*>("moveToBand");
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    QAction* toDetail = nullptr;
+    QAction* toSummary = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == "Detail")
+            toDetail = a;
+        if (a->text() == "Summary")
+            toSummary = a;
+    }
+    ASSERT_TRUE(toDetail && toSummary);
+    EXPECT_FALSE(toDetail->isEnabled());
+    ASSERT_TRUE(toSummary->isEnabled());
+    toSummary->trigger();
+    settle();
+    EXPECT_EQ(text->parent, summary.get());
+    EXPECT_EQ(text->attributes, attributes);  // the same place in its new band
+    EXPECT_TRUE(doc->elements(detail).isEmpty());
+    ASSERT_EQ(doc->elements(summary).size(), 1);
+    EXPECT_EQ(window->scene()->selectedNodes(), QList<NodePtr>{text});
+
+    window->action("undo")->trigger();
+    settle();
+    EXPECT_EQ(text->parent, detail.get());
+    EXPECT_TRUE(doc->elements(summary).isEmpty());
+    window->action("redo")->trigger();
+    settle();
+    EXPECT_EQ(text->parent, summary.get());
+
+    // Saved, the title is printed once, after the last row, instead of once a row.
+    ASSERT_TRUE(window->save());
+    const ToolRun check = run(layoutdrawTool(), {"--check", path});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    const QByteArray saved = gwtest::readAll(path);
+    EXPECT_TRUE(saved.contains("  <summary height=\"10mm\">\n    <text x=\"0\" width=\"60mm\">trim(songtitle)</text>\n  </summary>"))
+        << saved.toStdString();
+    rpt::RenderedReport after;
+    ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &after));
+    EXPECT_EQ(textItems(after), 1);
+}
+
+TEST_F(DesignerWindowTest, AnElementDraggedOverAnotherBandGoesIntoItWhereItWasLetGo)
+{
+    const QString path = folder.file("Reports/plain.gwr");
+    gwtest::writeAll(path, kPlainLayout);
+    ASSERT_TRUE(window->openFile(path));
+    settle();
+    DesignDocument* doc = window->document();
+    window->action("add_summary")->trigger();
+    settle();
+    const NodePtr detail = bandOf(doc, rpt::BandKind::Detail);
+    const NodePtr summary = bandOf(doc, rpt::BandKind::Summary);
+    const NodePtr text = doc->elements(detail).first().node;
+    window->scene()->selectNodes({text});
+    settle();
+    ElementItem* item = window->scene()->elementItem(text);
+    BandItem* target = window->scene()->bandItem(summary);
+    ASSERT_TRUE(item && target);
+    // Taken by its middle and let go over the summary, 10 mm right of and 2 mm below its top left.
+    const QPointF grip = item->rect().center();
+    const QPointF from = item->mapToScene(grip);
+    const QPointF to = target->mapToScene(grip + QPointF(10 * kPointsPerMm, 2 * kPointsPerMm));
+    drag(window->view(), from, to);
+    EXPECT_EQ(text->parent, summary.get());
+    EXPECT_EQ(text->attribute("x"), "10mm");
+    EXPECT_EQ(text->attribute("y"), "2mm");
+    EXPECT_TRUE(doc->elements(detail).isEmpty());
+    EXPECT_EQ(window->scene()->selectedNodes(), QList<NodePtr>{text});
+
+    // One undo step takes it back where it was.
+    window->action("undo")->trigger();
+    settle();
+    EXPECT_EQ(text->parent, detail.get());
+    EXPECT_EQ(text->attribute("x"), "0");
+    EXPECT_FALSE(text->hasAttribute("y"));
+    window->action("redo")->trigger();
+    settle();
+    EXPECT_EQ(text->parent, summary.get());
+
+    ASSERT_TRUE(window->save());
+    const ToolRun check = run(layoutdrawTool(), {"--check", path});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    rpt::RenderedReport report;
+    ASSERT_TRUE(paginateFile(path, sampleFor("rptSetlist"), &report));
+    EXPECT_EQ(textItems(report), 1);  // after the last row only
+    rpt::Layout layout;
+    QString error;
+    ASSERT_TRUE(rpt::loadLayout(path, &layout, &error));
+    const rpt::PageText* printed = nullptr;
+    for (const rpt::PageItem& i : report.pages.last().items)
+        if (const auto* t = std::get_if<rpt::PageText>(&i))
+            printed = t;
+    ASSERT_TRUE(printed);
+    EXPECT_NEAR(printed->lines.first().baseline.x(), layout.page.left + 10 * kPointsPerMm, 0.6);
 }
