@@ -1,12 +1,14 @@
 #include "programs/layoutdraw/previewpane.h"
 
 #include "programs/layoutdraw/propertypanel.h"
+#include "reports/frmreportbase.h"
 #include "reports/paginator.h"
 #include "reports/reportrows.h"
 #include "reports/rowsjson.h"
 #include "setlists/printset.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/tableaccess.h"
 #include "store/workspace.h"
 
 #include <QComboBox>
@@ -29,6 +31,9 @@ static void initSamples()
 namespace gw::layoutdraw {
 
 namespace {
+
+// The item of the data-set list that stands for the whole song list of the library.
+constexpr qint64 kSongList = -1;
 constexpr double kPreviewDpi = 60;
 }
 
@@ -102,7 +107,18 @@ int PreviewPane::loadLibrary()
                         row.value(QStringLiteral("pksetid")).toLongLong());
     }
     m_library->close(QStringLiteral("designerSets"));
+    // Every song of the library, as the Songs List report reads them.
+    m_data->addItem(QStringLiteral("Song list: every song of the library"), kSongList);
     return m_data->count() - m_samples;
+}
+
+bool PreviewPane::chooseSongList()
+{
+    const int index = m_data->findData(kSongList);
+    if (index < m_samples)
+        return false;
+    m_data->setCurrentIndex(index);
+    return true;
 }
 
 bool PreviewPane::chooseSetList(qint64 setid)
@@ -133,7 +149,19 @@ bool PreviewPane::refresh()
     const rpt::Layout& layout = m_doc->layout();
     QString error;
     bool ok = false;
-    if (m_data->currentIndex() >= m_samples && m_library) {
+    if (m_data->currentIndex() >= m_samples && m_library && m_data->currentData().toLongLong() == kSongList) {
+        const QVariantMap every{{QStringLiteral("include"), 3}, {QStringLiteral("act_on"), 0},
+                                {QStringLiteral("act"), 0}, {QStringLiteral("sort"), 1}};
+        if (safeselect(*m_library, QStringLiteral("report_songs"), every, QStringLiteral("designerSongs"))) {
+            Cursor* songs = m_library->cursor(QStringLiteral("designerSongs"));
+            songs->first();
+            const rpt::ReportRows rows(*songs, songcolumns());
+            ok = rpt::paginateReport(layout, rows, rpt::RenderOptions(), &m_report, &error);
+            m_library->close(QStringLiteral("designerSongs"));
+        } else {
+            error = QStringLiteral("The song list cannot be read from the library.");
+        }
+    } else if (m_data->currentIndex() >= m_samples && m_library) {
         // A set list of the library: the rows its printing reads from the stored tables.
         const qint64 setid = m_data->currentData().toLongLong();
         if (Cursor* stored = buildtmpprint(*m_library, setid)) {

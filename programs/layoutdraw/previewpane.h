@@ -29,12 +29,15 @@ public:
     explicit PreviewPane(DesignDocument* doc, QWidget* parent = nullptr);
     ~PreviewPane() override;
 
-    // Offers the set lists of the open library next to the sample rows (none when no database is
-    // open); returns how many there are. A set list so chosen prints from the stored tables, as
-    // printing it from the program does.
+    // Offers the set lists of the open library and its whole song list next to the sample rows
+    // (none when no database is open); returns how many entries there are. A set list so chosen
+    // prints from the stored tables as printing it from the program does; the song list as the
+    // Songs List report reads it (every song, by title).
     int loadLibrary();
     // Chooses the library's set list with that key; false when it is not offered.
     bool chooseSetList(qint64 setid);
+    // Chooses the library's song list; false when no library is open.
+    bool chooseSongList();
 
     void setDataSet(int index);
     int dataSet() const;

@@ -849,7 +849,7 @@ TEST(DesignerLibrary, ThePreviewPrintsAStoredSetListAsTheProgramDoes)
                                       {{"pksetsonid", 2}, {"fksetid", 7}, {"fksongid", 1}, {"norder", 2}}});
     DesignerWindow window;
     PreviewPane* preview = window.preview();
-    ASSERT_EQ(preview->loadLibrary(), 1);
+    ASSERT_EQ(preview->loadLibrary(), 2);  // the set list and the song list
     ASSERT_TRUE(preview->chooseSetList(7));
     ASSERT_TRUE(preview->refresh()) << preview->problem().toStdString();
     ASSERT_GE(preview->report().pageCount(), 1);
@@ -859,6 +859,19 @@ TEST(DesignerLibrary, ThePreviewPrintsAStoredSetListAsTheProgramDoes)
     // In running order, numbered.
     EXPECT_LT(page.indexOf("Last Ferry Home"), page.indexOf("Salt and Cedar")) << page.toStdString();
     EXPECT_TRUE(page.contains("07:30")) << page.toStdString();
+
+    // The library's song list, as the Songs List report reads it: every song, by title (the set
+    // list layout cannot print those rows, and says so).
+    ASSERT_TRUE(preview->chooseSongList());
+    EXPECT_FALSE(preview->refresh());
+    EXPECT_TRUE(preview->problem().contains("the data has no column named 'pksetid'")) << preview->problem().toStdString();
+    window.document()->undoStack()->setClean();
+    ASSERT_TRUE(window.newFromShipped("rptSongslist"));
+    ASSERT_TRUE(preview->chooseSongList());
+    ASSERT_TRUE(preview->refresh()) << preview->problem().toStdString();
+    const QString songs = preview->report().pageText(0);
+    EXPECT_TRUE(songs.contains("Last Ferry Home")) << songs.toStdString();
+    EXPECT_LT(songs.indexOf("Last Ferry Home"), songs.indexOf("Salt and Cedar")) << songs.toStdString();
     window.document()->undoStack()->setClean();
 }
 
