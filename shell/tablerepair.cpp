@@ -1,6 +1,7 @@
 #include "shell/tablerepair.h"
 
 #include "store/database.h"
+#include "store/library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,8 @@ RepairResult repairTable(const QString& file, const QDateTime& when)
     const QString path = info.absoluteFilePath();
     // The program database is closed while it is copied and repaired, and opened again after.
     const bool wasOpen = databaseOpen() && sameFile(database().databaseName(), path);
-    const bool programDatabase = wasOpen || sameFile(databasePath(), path);
+    // gigwright.db is not the library when the library is on a server: it is not opened after.
+    const bool programDatabase = wasOpen || (!librarySetting().onServer() && sameFile(databasePath(), path));
     if (wasOpen)
         closeDatabase();
 

@@ -7,6 +7,8 @@
 #include "songs/songlistexport.h"
 #include "songs/songlistimport.h"
 #include "store/database.h"
+#include "store/databasesetting.h"
+#include "store/library.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -90,9 +92,15 @@ bool openWorkingFolderWithoutWindows()
         return false;
     }
     QString error;
-    if (!openDatabase(databasePath(), &error) || !ensureSchema(&error)) {
-        say(QStringLiteral("gigwright: the database ") + databasePath() + QStringLiteral(" could not be opened: ")
-            + error);
+    // The library the DATABASE setting names, as the program's own start opens it: the file in
+    // the data folder is not the library when the setting names a server.
+    if (!configureLibrary(oini()->GetValue(g().pcsec, databaseSettingKey()), &error)) {
+        say(QStringLiteral("gigwright: the DATABASE setting in GIGWRIGHT.INI cannot be used: ") + error);
+        return false;
+    }
+    const QString library = librarySetting().onServer() ? databaseSettingText(librarySetting()) : databasePath();
+    if (!openLibrary(&error) || !ensureSchema(&error)) {
+        say(QStringLiteral("gigwright: the database ") + library + QStringLiteral(" could not be opened: ") + error);
         return false;
     }
     return true;
