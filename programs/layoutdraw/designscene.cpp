@@ -26,21 +26,21 @@ namespace {
 
 constexpr double kHandle = 5;  // points: the corner that resizes
 
-QFont screenFont(const rpt::FontSpec& spec, const QPainter* painter)
+QFont screenFont(const rpt::FontSpec& face, const QPainter* painter)
 {
-    QFont font(spec.family);
+    QFont font(face.family);
     const int dpi = painter->device() ? painter->device()->logicalDpiY() : 96;
     // One scene unit is one point: the font is scaled so that it prints as large as on paper.
-    font.setPointSizeF(spec.size * 72.0 / dpi);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPointSizeF(face.size * 72.0 / dpi);
+    font.setBold(face.bold);
+    font.setItalic(face.italic);
+    font.setUnderline(face.underline);
     return font;
 }
 
-double lineHeightOf(const rpt::FontSpec& spec)
+double lineHeightOf(const rpt::FontSpec& face)
 {
-    return spec.size * 1.17;
+    return face.size * 1.17;
 }
 
 // The element's place and size in its band, as printed.

@@ -14,7 +14,7 @@ struct Address {
     bool operator==(const Address& other) const { return name == other.name && address == other.address; }
 };
 
-// True when the address (without a name) is a valid addr-spec: a dot-atom or quoted local part,
+// True when the address (without a name) is a valid address of Internet mail: a dot-atom or quoted local part,
 // and a dot-atom domain or an address literal.
 bool validAddress(const QString& address);
 

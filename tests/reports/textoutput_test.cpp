@@ -129,10 +129,10 @@ TEST(PdfText, WordsWithLetterPairsReadBackWithoutLigatures)
 TEST(PdfText, AParagraphWiderThanShapingCanMeasureWrapsAndKeepsEveryWord)
 {
     const QString paragraph = numberedWords(40000);
-    FontSpec spec;
-    spec.family = QStringLiteral("DejaVu Sans Mono");
-    spec.size = 12;
-    const QFont font = makeFont(spec);
+    FontSpec face;
+    face.family = QStringLiteral("DejaVu Sans Mono");
+    face.size = 12;
+    const QFont font = makeFont(face);
     ASSERT_GT(referenceWidth(font, paragraph), kShapingLimit);
 
     // Measured: every word on some line, in order, and no line wider than the box.
