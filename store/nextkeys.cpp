@@ -156,6 +156,13 @@ QPointer<KeyStatements>& kept()
     return statements;
 }
 
+// The server connection (by its driver) whose counter table was last found in order.
+QPointer<QSqlDriver>& serverTableChecked()
+{
+    static QPointer<QSqlDriver> driver;
+    return driver;
+}
+
 // The kept statements of the connection, prepared anew when they belong to another (or a closed)
 // connection, or when `renew`; `fresh` tells whether they were prepared just now.
 KeyStatements& statementsFor(const QSqlDatabase& db, bool renew, bool* fresh)
@@ -312,17 +319,8 @@ SqlResult NextKeys::checkTable(KeyStatements& s, bool* indexed)
 
 KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyTable, const QString& keyField)
 {
-    // A server locks the counter's row rather than the whole database. A draw that failed because
-    // the table or its unique index is gone asks for the rebuild, as on the file.
-    if (onServer(m_db)) {
-        KeyDraw d = drawServerKeys(m_db, counter, count, keyTable, keyField);
-        bool indexed = true;
-        if (d.result.outcome == SqlOutcome::Failed && serverKeyIndexPresent(m_db, &indexed).ok() && !indexed) {
-            d = KeyDraw();
-            d.indexMissing = true;
-        }
-        return d;
-    }
+    if (onServer(m_db))
+        return drawOnServer(counter, count, keyTable, keyField);
     bool fresh = false;
     KeyDraw d = drawOnce(statementsFor(m_db, false, &fresh), counter, count, keyTable, keyField);
     // A kept statement fails when the connection under it was closed and opened again, or when it
@@ -330,6 +328,33 @@ KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyT
     // the failure counts.
     if (d.result.outcome == SqlOutcome::Failed && !fresh)
         d = drawOnce(statementsFor(m_db, true, &fresh), counter, count, keyTable, keyField);
+    return d;
+}
+
+KeyDraw NextKeys::drawOnServer(const QString& counter, qint64 count, const QString& keyTable,
+                               const QString& keyField)
+{
+    // A server locks the counter's row rather than the whole database. As on the file, the table
+    // and its unique index are looked at once per connection and again after a failed draw: a
+    // table without them asks for the rebuild.
+    QPointer<QSqlDriver>& checked = serverTableChecked();
+    KeyDraw d;
+    bool indexed = false;
+    if (checked != m_db.driver()) {
+        d.result = serverKeyIndexPresent(m_db, &indexed);
+        d.indexMissing = d.result.ok() && !indexed;
+        if (!d.result.ok() || d.indexMissing)
+            return d;
+        checked = m_db.driver();
+    }
+    d = drawServerKeys(m_db, counter, count, keyTable, keyField);
+    if (d.result.outcome == SqlOutcome::Failed) {
+        checked = nullptr;
+        if (serverKeyIndexPresent(m_db, &indexed).ok() && !indexed) {
+            d = KeyDraw();
+            d.indexMissing = true;
+        }
+    }
     return d;
 }
 
@@ -435,6 +460,7 @@ SqlResult NextKeys::rebuildIndex()
     // The kept statements look at the rebuilt table before the next key.
     if (KeyStatements* s = kept().data())
         s->checked = false;
+    serverTableChecked() = nullptr;
     return tx.commit();
 }
 

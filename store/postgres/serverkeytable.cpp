@@ -15,6 +15,9 @@ SqlResult runOn(QSqlDatabase db, const QString& sql, const QVariantList& values,
 {
     QSqlQuery own(db);
     QSqlQuery& q = answer ? *answer : own;
+    // The server prepares no change of the schema: a statement without values runs as it is.
+    if (values.isEmpty())
+        return q.exec(sql) ? SqlResult::done() : serverResult(q.lastError());
     if (!q.prepare(sql))
         return serverResult(q.lastError());
     for (const QVariant& v : values)
