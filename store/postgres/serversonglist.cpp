@@ -1,23 +1,15 @@
 #include "store/postgres/serversonglist.h"
 
 #include "store/queries.h"
-#include "store/transaction.h"
 
 #include <QMetaType>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <algorithm>
-
 namespace gw {
 
 namespace {
-
-// Rows per staging statement: 14 values a row stay well below the server's limit of parameters,
-// and the statement's text stays small enough to be sent and parsed quickly.
-constexpr int kRowsPerStatement = 500;
-constexpr int kValuesPerRow = 14;
 
 QString sqlOf(const char* name)
 {
@@ -25,39 +17,50 @@ QString sqlOf(const char* name)
     return q ? q->sql : QString();
 }
 
-// The staging insert of the catalogue for `rows` rows at once: its column list, then one tuple of
-// positional markers per row. Only the count of rows shapes the text, never a value.
-QString stagingInsertFor(int rows)
+// The staging insert of the catalogue with its values as one array per column: the server takes
+// a whole batch of rows in one statement of fourteen parameters, and reads each array far faster
+// than as many separate values. Only constants shape the text, never a value.
+QString stagingInsertOfArrays()
 {
     const QString one = sqlOf("songlist_stage_add");
     const qsizetype values = one.indexOf(QLatin1String("VALUES"), 0, Qt::CaseInsensitive);
     if (values < 0)
         return {};
-    QString tuple = QStringLiteral("(?");
-    for (int i = 1; i < kValuesPerRow; ++i)
-        tuple += QStringLiteral(", ?");
-    tuple += u')';
-    QString sql = one.left(values) + QStringLiteral("VALUES ");
-    sql.reserve(sql.size() + rows * (tuple.size() + 2));
-    for (int i = 0; i < rows; ++i) {
-        if (i > 0)
-            sql += QStringLiteral(", ");
-        sql += tuple;
-    }
-    return sql;
+    return one.left(values)
+           + QStringLiteral("SELECT * FROM unnest(CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS TEXT[]), "
+                            "CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]), "
+                            "CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS INTEGER[]), CAST(? AS TEXT[]), "
+                            "CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS TEXT[]))");
 }
 
-// Binds the row's values from position *at on, in the column order of the staging insert.
-void bindRow(QSqlQuery& q, const SongListRow& r, qint64 seq, int* at)
-{
-    q.bindValue((*at)++, seq);
-    q.bindValue((*at)++, r.pksongid);
-    for (const QString* s : {&r.songtitle, &r.artist, &r.songlength, &r.keyof, &r.style, &r.tempo, &r.notes})
-        q.bindValue((*at)++, *s);
-    q.bindValue((*at)++, r.isactive ? 1 : 0);
-    for (const QString* s : {&r.album, &r.releaseyr, &r.soloist, &r.leadvox})
-        q.bindValue((*at)++, *s);
-}
+// One column of the batch as the server's text form of an array: every element in double quotes,
+// a double quote or backslash inside it escaped by a backslash.
+class ArrayText {
+public:
+    explicit ArrayText(size_t rows) { m_text.reserve(qsizetype(rows) * 24 + 2); m_text += u'{'; }
+    void add(const QString& value)
+    {
+        if (m_text.size() > 1)
+            m_text += u',';
+        m_text += u'"';
+        for (const QChar c : value) {
+            if (c == u'"' || c == u'\\')
+                m_text += u'\\';
+            m_text += c;
+        }
+        m_text += u'"';
+    }
+    void add(qint64 value)
+    {
+        if (m_text.size() > 1)
+            m_text += u',';
+        m_text += QString::number(value);
+    }
+    QString done() { return m_text + u'}'; }
+
+private:
+    QString m_text;
+};
 
 bool isNumber(const QVariant& v)
 {
@@ -103,39 +106,27 @@ bool failed(const QSqlQuery& q, QString* error)
 
 bool stageOnServer(QSqlDatabase db, const std::vector<SongListRow>& rows, qint64 firstSeq, QString* error)
 {
-    // The statements outlive the transaction: the server can free them after a rollback, not in a
-    // transaction that a failure aborted.
-    QSqlQuery full(db);
-    QSqlQuery rest(db);
-    bool fullPrepared = false;
-    // The staging table is the session's own: the transaction holds no lock another copy waits on.
-    Transaction tx(Transaction::Kind::Deferred, db);
-    if (!tx.active()) {
-        if (error)
-            *error = tx.lastError().text();
-        return false;
-    }
+    if (rows.empty())
+        return true;
+    std::vector<ArrayText> columns(14, ArrayText(rows.size()));
     qint64 seq = firstSeq;
-    for (size_t from = 0; from < rows.size(); from += kRowsPerStatement) {
-        const int n = int(std::min<size_t>(kRowsPerStatement, rows.size() - from));
-        QSqlQuery& q = n == kRowsPerStatement ? full : rest;
-        if (&q == &rest || !fullPrepared) {
-            if (!q.prepare(stagingInsertFor(n)))
-                return failed(q, error);
-            fullPrepared = fullPrepared || &q == &full;
-        }
-        int at = 0;
-        for (int i = 0; i < n; ++i)
-            bindRow(q, rows[from + size_t(i)], ++seq, &at);
-        if (!q.exec())
-            return failed(q, error);
+    for (const SongListRow& r : rows) {
+        int c = 0;
+        columns[c++].add(++seq);
+        columns[c++].add(r.pksongid);
+        for (const QString* text : {&r.songtitle, &r.artist, &r.songlength, &r.keyof, &r.style, &r.tempo, &r.notes})
+            columns[c++].add(*text);
+        columns[c++].add(qint64(r.isactive ? 1 : 0));
+        for (const QString* text : {&r.album, &r.releaseyr, &r.soloist, &r.leadvox})
+            columns[c++].add(*text);
     }
-    if (!tx.commit()) {
-        if (error)
-            *error = tx.lastError().text();
-        return false;
-    }
-    return true;
+    QSqlQuery q(db);
+    if (!q.prepare(stagingInsertOfArrays()))
+        return failed(q, error);
+    for (int c = 0; c < 14; ++c)
+        q.bindValue(c, columns[size_t(c)].done());
+    // One statement: every row of the batch or none, without a transaction of its own.
+    return q.exec() || failed(q, error);
 }
 
 bool stagingTableOnServer(QSqlDatabase db)

@@ -1,8 +1,8 @@
 #pragma once
-// The song list's staging, insert and export on a PostgreSQL server, through Qt's statements: the
-// staging rows go to the server many to a statement (one round trip per batch rather than per row),
-// the statements are prepared once per run and reused. store/songliststorage.h comes here for a
-// server connection; the answers mean the same as there.
+// The song list's staging, insert and export on a PostgreSQL server, through Qt's statements: a
+// batch of staging rows goes to the server as one statement whose parameters are one array per
+// column (one round trip and one parse per batch rather than per row or per value).
+// store/songliststorage.h comes here for a server connection; the answers mean the same as there.
 
 #include "store/songliststorage.h"
 
@@ -11,7 +11,7 @@
 namespace gw {
 
 // Adds the rows (fitted to the widths already) to the staging table under the sequence numbers
-// after firstSeq, in one transaction. False with the server's words.
+// after firstSeq, in one statement: all of them or none. False with the server's words.
 bool stageOnServer(QSqlDatabase db, const std::vector<SongListRow>& rows, qint64 firstSeq, QString* error);
 
 // True when this session has the staging table (dropping a missing one would print the server's

@@ -48,11 +48,12 @@ QByteArray goodLines(int n)
 }
 
 // A file with what a spreadsheet writes around awkward values: doubled quotes, commas and line
-// breaks inside quotes, an empty value, a flag in lower case, a text too long for its field.
+// breaks inside quotes, leading blanks, a backslash and braces, an empty value, a flag in lower
+// case, a text too long for its field.
 const QByteArray kAwkwardFile =
     "7,\"Say \"\"Hi\"\", then go\",\"Crosby, Stills\",\"04:10\",\"Bb\",\"Swing\",\"Medium\","
     "\"verse\r\nchorus\nbridge\",t,\"Album, one\",\"1971\",\"Sax\",\"Ann \"\"Big\"\" Lee\"\r\n"
-    "8,\"Plain\",,\"03:00\",,,,,F,,,,\r\n"
+    "8,\"  Back\\slash {a,b} \"\"q\"\"\",,\"03:00\",,,,,F,,,,\r\n"
     "9,\"" + QByteArray(60, 'x') + "\",\"Trailing   \",\"02:00\",,,,,T,,1999,,\r\n";
 
 class SongListOnBothEngines : public BackendTest {
@@ -94,7 +95,8 @@ TEST_P(SongListOnBothEngines, AnImportStoresEveryValueUnderKeysFromTheCounter)
     const QList<QStringList> expected = {
         {QString::number(before + 1), "Say \"Hi\", then go", "Crosby, Stills", "04:10", "Bb", "Swing", "Medium",
          "verse\r\nchorus\nbridge", "1", "Album, one", "1971", "Sax", "Ann \"Big\" Lee", "0", "0", "0", "0"},
-        {QString::number(before + 2), "Plain", "", "03:00", "", "", "", "", "0", "", "", "", "", "0", "0", "0", "0"},
+        {QString::number(before + 2), "  Back\\slash {a,b} \"q\"", "", "03:00", "", "", "", "", "0", "", "", "", "",
+         "0", "0", "0", "0"},
         {QString::number(before + 3), QString(50, 'x'), "Trailing", "02:00", "", "", "", "", "1", "", "1999", "", "",
          "0", "0", "0", "0"},
     };
@@ -138,7 +140,7 @@ TEST_P(SongListOnBothEngines, TheExportWritesEverySongInStoredOrderAndImportsBac
         QByteArray::number(stored.firstKey)
         + ",\"Say \"\"Hi\"\", then go\",\"Crosby, Stills\",\"04:10\",\"Bb\",\"Swing\",\"Medium\","
           "\"verse\r\nchorus\nbridge\",T,\"Album, one\",\"1971\",\"Sax\",\"Ann \"\"Big\"\" Lee\"\r\n"
-        + QByteArray::number(stored.firstKey + 1) + ",\"Plain\",\"\",\"03:00\",\"\",\"\",\"\",\"\",F,\"\",\"\",\"\",\"\"\r\n"
+        + QByteArray::number(stored.firstKey + 1) + ",\"  Back\\slash {a,b} \"\"q\"\"\",\"\",\"03:00\",\"\",\"\",\"\",\"\",F,\"\",\"\",\"\",\"\"\r\n"
         + QByteArray::number(stored.firstKey + 2) + ",\"" + QByteArray(50, 'x')
         + "\",\"Trailing\",\"02:00\",\"\",\"\",\"\",\"\",T,\"\",\"1999\",\"\",\"\"\r\n";
     EXPECT_EQ(read(path), expected);
