@@ -3,8 +3,11 @@
 
 #include "store/backendfixture.h"
 
+#include "core/scripteddialogs.h"
 #include "songs/songlistexport.h"
 #include "songs/songlistimport.h"
+#include "songs/songlistprogress.h"
+#include "songs/songlistroutines.h"
 #include "store/newid.h"
 #include "store/songliststorage.h"
 #include "store/transaction.h"
@@ -204,6 +207,41 @@ TEST_P(SongListOnBothEngines, ACancelledInsertLeavesTheSongTableAsItWas)
     EXPECT_FALSE(inTransaction());
     ASSERT_TRUE(storeStagedSongs(staging).ok);
     EXPECT_EQ(songs(), 20000);
+}
+
+// The menu's routines as the user runs them: export, then the same file imported after the
+// preview and a Yes, every box as on the file.
+TEST_P(SongListOnBothEngines, TheMenusExportAndImportRunOnTheLibrary)
+{
+    using namespace songlisttext;
+    ASSERT_TRUE(stageSongListFile(write("in.csv", kAwkwardFile), staging).ok);
+    ASSERT_TRUE(storeStagedSongs(staging).ok);
+    ScopedScriptedDialogs dialogs;
+    setSongListProgressDelay(0);
+    std::vector<SongListRow> previewed;
+    setSongListPreview([&](std::vector<SongListRow> rows, const QString&) { previewed = std::move(rows); });
+
+    const QString out = folder.file("menu.csv");
+    dialogs->answerFile(out).answer(MsgResult::Ok);
+    exportsonglist();
+    dialogs->answerFile(out).answer(MsgResult::Ok).answer(MsgResult::Yes).answer(MsgResult::Ok);
+    importsonglist();
+    setSongListPreview({});
+    setSongListProgressDelay(SongListProgress::kDefaultDelayMs);
+
+    std::vector<std::pair<QString, QString>> boxes;
+    for (const MessageRequest& m : dialogs->messages())
+        boxes.emplace_back(m.title, m.text);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {kExportDoneTitle, exportDoneText(out)},
+        {kPreviewTitle, kPreviewText},
+        {kContinueTitle, kContinueText},
+        {kImportDoneTitle, kImportDoneText},
+    };
+    EXPECT_EQ(boxes, expected);
+    ASSERT_EQ(previewed.size(), 3u);
+    EXPECT_EQ(previewed[0].notes, QStringLiteral("verse\r\nchorus\nbridge"));
+    EXPECT_EQ(songs(), 6);
 }
 
 } // namespace
