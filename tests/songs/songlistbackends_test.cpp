@@ -13,6 +13,7 @@
 #include "store/transaction.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -207,6 +208,57 @@ TEST_P(SongListOnBothEngines, ACancelledInsertLeavesTheSongTableAsItWas)
     EXPECT_FALSE(inTransaction());
     ASSERT_TRUE(storeStagedSongs(staging).ok);
     EXPECT_EQ(songs(), 20000);
+}
+
+// A second connection to the same library, as another copy of the program has it.
+class PeerConnection {
+public:
+    explicit PeerConnection(const QString& settingText)
+    {
+        DatabaseSetting setting;
+        EXPECT_TRUE(parseDatabaseSetting(settingText, &setting));
+        m_db = QSqlDatabase::addDatabase(setting.onServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                         QStringLiteral("songlist-peer"));
+        if (setting.onServer()) {
+            m_db.setHostName(setting.host);
+            m_db.setPort(setting.port);
+            m_db.setUserName(setting.user);
+            m_db.setDatabaseName(setting.databaseName);
+        } else {
+            m_db.setDatabaseName(databasePath());
+        }
+        EXPECT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
+    }
+    ~PeerConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("songlist-peer"));
+    }
+    // True when a statement on the staging table works on this connection.
+    bool seesStaging()
+    {
+        QSqlQuery q(m_db);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM tmpimport"));
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+TEST_P(SongListOnBothEngines, TheStagingTableIsTheConnectionsOwnAndGoesWithTheImport)
+{
+    ASSERT_TRUE(stageSongListFile(write("in.csv", kAwkwardFile), staging).ok);
+    QSqlQuery own(database());
+    EXPECT_TRUE(own.exec(QStringLiteral("SELECT COUNT(*) FROM tmpimport")) && own.next());
+    EXPECT_EQ(own.value(0).toInt(), 3);
+    own.finish();  // a statement still reading the table would keep SQLite from dropping it
+    {
+        PeerConnection peer(settingText);
+        EXPECT_FALSE(peer.seesStaging());
+    }
+    staging.drop();
+    EXPECT_FALSE(QSqlQuery(database()).exec(QStringLiteral("SELECT COUNT(*) FROM tmpimport")));
 }
 
 // The menu's routines as the user runs them: export, then the same file imported after the
