@@ -184,7 +184,8 @@ std::vector<QueryCase> everyCase()
 }
 
 // The rows a query answered, every value tagged with its kind (a number, a text, NULL), and the
-// names of its columns.
+// names of its columns as the engine spells them (a server folds a name written without quotes
+// to lower case, and a caller reads the columns by name).
 struct Answer {
     bool ok = false;
     QString error;
@@ -258,7 +259,7 @@ Answer run(const QueryCase& c)
     }
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i)
-        a.columns.append(record.fieldName(i).toLower());
+        a.columns.append(record.fieldName(i));
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < record.count(); ++i)
