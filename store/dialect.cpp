@@ -30,6 +30,11 @@ QString Dialect::createIndexSql(const IndexMeta& index) const
              fields.join(QStringLiteral(", ")));
 }
 
+QString Dialect::rowIdentitySql() const
+{
+    return backend() == Backend::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
 int errorNumberOfFailure(Failure failure)
 {
     switch (failure) {

@@ -75,6 +75,11 @@ public:
     // Composed from the above, the same for both.
     QString createTableSql(const TableMeta& table) const;
     QString createIndexSql(const IndexMeta& index) const;
+
+    // The key counter table and the named queries on both engines.
+    // The hidden column that tells apart the rows of a table without a key of its own (rowid on
+    // SQLite, ctid on PostgreSQL); min() of it picks one row of a group on both.
+    QString rowIdentitySql() const;
 };
 
 // The error number (core/errors.h) the error handler acts on for a failure.

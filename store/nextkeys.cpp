@@ -3,6 +3,7 @@
 #include "store/dialect.h"
 #include "store/nativestatement.h"
 #include "store/postgres/serverkeys.h"
+#include "store/postgres/serverkeytable.h"
 #include "store/storedkeyfield.h"
 
 #include <QPointer>
@@ -51,12 +52,18 @@ int reprepareCount(const QSqlQuery& q)
     return stmt ? sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) : -1;
 }
 
+bool onServer(const QSqlDatabase& db)
+{
+    return dialectOf(db).backend() == Backend::PostgreSQL;
+}
+
 // A write transaction that takes the database's write lock at its start, so that nobody can
-// read-then-write the same counter in between. Rolled back unless committed.
+// read-then-write the same counter in between (on a server, whose rows are locked as they are
+// written, a plain transaction). Rolled back unless committed.
 class ImmediateTransaction {
 public:
     explicit ImmediateTransaction(QSqlDatabase db)
-        : m_db(std::move(db)), m_begun(run(m_db, QStringLiteral("BEGIN IMMEDIATE")))
+        : m_db(std::move(db)), m_begun(run(m_db, dialectOf(m_db).beginWriteSql()))
     {
     }
     ~ImmediateTransaction()
@@ -149,6 +156,13 @@ QPointer<KeyStatements>& kept()
     return statements;
 }
 
+// The server connection (by its driver) whose counter table was last found in order.
+QPointer<QSqlDriver>& serverTableChecked()
+{
+    static QPointer<QSqlDriver> driver;
+    return driver;
+}
+
 // The kept statements of the connection, prepared anew when they belong to another (or a closed)
 // connection, or when `renew`; `fresh` tells whether they were prepared just now.
 KeyStatements& statementsFor(const QSqlDatabase& db, bool renew, bool* fresh)
@@ -231,6 +245,8 @@ NextKeys::NextKeys(QSqlDatabase db)
 
 SqlResult NextKeys::tableExists(const QString& name, bool* exists) const
 {
+    if (onServer(m_db))
+        return serverTableExists(m_db, name, exists);
     QSqlQuery q(m_db);
     SqlResult r = runStatement(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                                {name});
@@ -241,6 +257,9 @@ SqlResult NextKeys::tableExists(const QString& name, bool* exists) const
 
 SqlResult NextKeys::createTable()
 {
+    // A server's table has the shipped structure's types (its names compared by character code).
+    if (onServer(m_db))
+        return serverCreateKeyTable(m_db);
     SqlResult r = run(m_db, QStringLiteral("CREATE TABLE tblNextKeys ("
                                            "cTable TEXT NOT NULL CHECK (length(cTable) <= 15), "
                                            "iLastKey INTEGER NOT NULL DEFAULT 0)"));
@@ -300,9 +319,8 @@ SqlResult NextKeys::checkTable(KeyStatements& s, bool* indexed)
 
 KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyTable, const QString& keyField)
 {
-    // A server locks the counter's row rather than the whole database.
-    if (dialectOf(m_db).backend() == Backend::PostgreSQL)
-        return drawServerKeys(m_db, counter, count, keyTable, keyField);
+    if (onServer(m_db))
+        return drawOnServer(counter, count, keyTable, keyField);
     bool fresh = false;
     KeyDraw d = drawOnce(statementsFor(m_db, false, &fresh), counter, count, keyTable, keyField);
     // A kept statement fails when the connection under it was closed and opened again, or when it
@@ -310,6 +328,33 @@ KeyDraw NextKeys::draw(const QString& counter, qint64 count, const QString& keyT
     // the failure counts.
     if (d.result.outcome == SqlOutcome::Failed && !fresh)
         d = drawOnce(statementsFor(m_db, true, &fresh), counter, count, keyTable, keyField);
+    return d;
+}
+
+KeyDraw NextKeys::drawOnServer(const QString& counter, qint64 count, const QString& keyTable,
+                               const QString& keyField)
+{
+    // A server locks the counter's row rather than the whole database. As on the file, the table
+    // and its unique index are looked at once per connection and again after a failed draw: a
+    // table without them asks for the rebuild.
+    QPointer<QSqlDriver>& checked = serverTableChecked();
+    KeyDraw d;
+    bool indexed = false;
+    if (checked != m_db.driver()) {
+        d.result = serverKeyIndexPresent(m_db, &indexed);
+        d.indexMissing = d.result.ok() && !indexed;
+        if (!d.result.ok() || d.indexMissing)
+            return d;
+        checked = m_db.driver();
+    }
+    d = drawServerKeys(m_db, counter, count, keyTable, keyField);
+    if (d.result.outcome == SqlOutcome::Failed) {
+        checked = nullptr;
+        if (serverKeyIndexPresent(m_db, &indexed).ok() && !indexed) {
+            d = KeyDraw();
+            d.indexMissing = true;
+        }
+    }
     return d;
 }
 
@@ -397,11 +442,13 @@ SqlResult NextKeys::rebuildIndex()
     SqlResult r = ensureTable();
     if (!r.ok())
         return r;
+    const QString row = dialectOf(m_db).rowIdentitySql();
     const QString steps[] = {
         QStringLiteral("UPDATE tblNextKeys SET iLastKey = (SELECT max(coalesce(t.iLastKey, 0)) FROM tblNextKeys AS t "
                        "WHERE t.cTable = tblNextKeys.cTable) WHERE cTable IS NOT NULL"),
-        QStringLiteral("DELETE FROM tblNextKeys WHERE cTable IS NOT NULL AND rowid NOT IN "
-                       "(SELECT min(rowid) FROM tblNextKeys WHERE cTable IS NOT NULL GROUP BY cTable)"),
+        QStringLiteral("DELETE FROM tblNextKeys WHERE cTable IS NOT NULL AND %1 NOT IN "
+                       "(SELECT min(%1) FROM tblNextKeys WHERE cTable IS NOT NULL GROUP BY cTable)")
+            .arg(row),
         QStringLiteral("DROP INDEX IF EXISTS ctable"),
         QStringLiteral("CREATE UNIQUE INDEX ctable ON tblNextKeys (cTable)"),
     };
@@ -413,6 +460,7 @@ SqlResult NextKeys::rebuildIndex()
     // The kept statements look at the rebuilt table before the next key.
     if (KeyStatements* s = kept().data())
         s->checked = false;
+    serverTableChecked() = nullptr;
     return tx.commit();
 }
 

@@ -58,6 +58,7 @@ public:
     std::optional<qint64> lastKey(const QString& counter) const;
 
 private:
+    KeyDraw drawOnServer(const QString& counter, qint64 count, const QString& keyTable, const QString& keyField);
     KeyDraw drawOnce(KeyStatements& s, const QString& counter, qint64 count, const QString& keyTable,
                      const QString& keyField);
     SqlResult checkTable(KeyStatements& s, bool* indexed);

@@ -11,11 +11,11 @@ std::deque<QueryDef>& catalogue()
 {
     static std::deque<QueryDef> queries = {
         {QStringLiteral("acts_by_name"),
-         QStringLiteral("SELECT act_nme, act_pk, act_nme AS myorder FROM tblAct ORDER BY act_nme"),
+         QStringLiteral("SELECT act_nme, act_pk, act_nme AS myorder FROM tblAct ORDER BY act_nme NULLS FIRST"),
          QStringLiteral("the acts for an act filter, by name")},
         {QStringLiteral("setlists_browse"),
          QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk, s.fave_flg, s.set_txt, s.media_val, "
-                        "IFNULL(a.act_nme, '') AS act_nme "
+                        "COALESCE(a.act_nme, '') AS act_nme "
                         "FROM tblSetlists s LEFT JOIN tblAct a ON a.act_pk = s.act_fk "
                         "WHERE (:act = 0 OR s.act_fk = :act) "
                         "AND (:upcoming = 0 OR s.dcreated >= :today) "
@@ -28,7 +28,7 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("the songs offered for an act (0: every song), without long texts; the cursor orders them")},
         {QStringLiteral("findset_setlists"),
          QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk, s.fave_flg, s.set_txt, s.media_val, "
-                        "IFNULL(a.act_nme, '') AS act_nme "
+                        "COALESCE(a.act_nme, '') AS act_nme "
                         "FROM tblSetlists s LEFT JOIN tblAct a ON a.act_pk = s.act_fk "
                         "WHERE (:act = 0 OR s.act_fk = :act)"),
          QStringLiteral("the stored set lists the set finder offers (of one act, or of every act for 0), with "
@@ -43,19 +43,19 @@ std::deque<QueryDef>& catalogue()
         // The inner DISTINCT first: the outer expressions then run once per value, not per song.
         {QStringLiteral("distinct_tblsongs_artist"),
          QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(artist, '')) AS artist "
-                        "FROM (SELECT DISTINCT artist FROM tblSongs) ORDER BY 1"),
+                        "FROM (SELECT DISTINCT artist FROM tblSongs) AS v ORDER BY 1"),
          QStringLiteral("every artist of the song library, once, for the song filter")},
         {QStringLiteral("distinct_tblsongs_album"),
          QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(album, '')) AS album "
-                        "FROM (SELECT DISTINCT album FROM tblSongs) ORDER BY 1"),
+                        "FROM (SELECT DISTINCT album FROM tblSongs) AS v ORDER BY 1"),
          QStringLiteral("every album of the song library, once, for the song filter")},
         {QStringLiteral("distinct_tblsongs_style"),
          QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(style, '')) AS style "
-                        "FROM (SELECT DISTINCT style FROM tblSongs) ORDER BY 1"),
+                        "FROM (SELECT DISTINCT style FROM tblSongs) AS v ORDER BY 1"),
          QStringLiteral("every style of the song library, once, for the song filter")},
         {QStringLiteral("distinct_tblsongs_tempo"),
          QStringLiteral("SELECT DISTINCT RTRIM(COALESCE(tempo, '')) AS tempo "
-                        "FROM (SELECT DISTINCT tempo FROM tblSongs) ORDER BY 1"),
+                        "FROM (SELECT DISTINCT tempo FROM tblSongs) AS v ORDER BY 1"),
          QStringLiteral("every tempo of the song library, once, for the song filter")},
         // The songs that satisfy a song filter: per field, <field>_on 0 skips the test, 1 keeps the
         // songs whose field (trailing blanks and null as empty) equals <field> exactly. Without an
@@ -73,7 +73,7 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("SELECT s.pksetid, s.dcreated, s.setdesc, s.act_fk, a.act_nme "
                         "FROM tblSetlists s JOIN tblAct a ON a.act_pk = s.act_fk "
                         "WHERE EXISTS (SELECT 1 FROM tblSetSongs o WHERE o.fksetid = s.pksetid AND o.fksongid = :song) "
-                        "ORDER BY s.dcreated DESC, s.pksetid DESC"),
+                        "ORDER BY s.dcreated DESC NULLS LAST, s.pksetid DESC"),
          QStringLiteral("the stored set lists holding the song at least once, each once, with their act's name, "
                         "newest first; a set list of an act that does not exist is left out")},
         {QStringLiteral("songdetails_print_lyrics"),
@@ -120,7 +120,7 @@ std::deque<QueryDef>& catalogue()
         {QStringLiteral("songlist_stage_drop"), QStringLiteral("DROP TABLE IF EXISTS tmpimport"),
          QStringLiteral("removes the staging table of a song list import")},
         {QStringLiteral("songlist_stage_create"),
-         QStringLiteral("CREATE TEMP TABLE tmpimport (seq INTEGER PRIMARY KEY, pksongid INTEGER, songtitle TEXT, "
+         QStringLiteral("CREATE TEMP TABLE tmpimport (seq INTEGER PRIMARY KEY, pksongid BIGINT, songtitle TEXT, "
                         "artist TEXT, songlength TEXT, keyof TEXT, style TEXT, tempo TEXT, notes TEXT, "
                         "isactive INTEGER, album TEXT, releaseyr TEXT, soloist TEXT, leadvox TEXT)"),
          QStringLiteral("the empty staging table of a song list import")},
@@ -145,7 +145,7 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("SELECT pksongid, songtitle, artist, songlength, keyof, style, tempo, notes, isactive, album, "
                         "releaseyr, soloist, leadvox FROM tblSongs ORDER BY recno"),
          QStringLiteral("every song in stored order, with the columns of the song list file")},
-        {QStringLiteral("songlist_count"), QStringLiteral("SELECT COUNT(*) FROM tblSongs"),
+        {QStringLiteral("songlist_count"), QStringLiteral("SELECT COUNT(*) AS songs FROM tblSongs"),
          QStringLiteral("how many songs the library holds")},
         // The report windows. A period runs from :from to :through, both included, as YYYY-MM-DD
         // texts; an empty :from also takes the set lists without a date (an empty date lies before
@@ -156,7 +156,7 @@ std::deque<QueryDef>& catalogue()
         // counts never step through the song rows.
         {QStringLiteral("report_acts"),
          QStringLiteral("SELECT act_nme, act_pk FROM (SELECT '' AS act_nme, 0 AS act_pk "
-                        "UNION ALL SELECT act_nme, act_pk FROM tblAct) a ORDER BY act_nme, act_pk"),
+                        "UNION ALL SELECT act_nme, act_pk FROM tblAct) a ORDER BY act_nme NULLS FIRST, act_pk"),
          QStringLiteral("the act list of the report windows: every act by name after the empty entry of key 0")},
         {QStringLiteral("report_setlists"),
          QStringLiteral("SELECT s.pksetid, s.setdesc, s.dcreated, s.act_fk AS act_fk_a, s.fave_flg AS fave_flg_a, "
@@ -171,7 +171,7 @@ std::deque<QueryDef>& catalogue()
                         "WHERE ss.fksetid = s.pksetid "
                         "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
                         "AND (:act_on = 0 OR s.act_fk = :act) "
-                        "ORDER BY CASE WHEN :sort = 2 THEN s.setdesc END, "
+                        "ORDER BY CASE WHEN :sort = 2 THEN s.setdesc END NULLS FIRST, "
                         "CASE WHEN :sort = 1 THEN COALESCE(s.dcreated, '') END, s.pksetid, s.setdesc, "
                         "ss.norder, ss.pksetsonid"),
          QStringLiteral("the Setlists report: each set list of the period with its running order and songs (without "
@@ -182,9 +182,9 @@ std::deque<QueryDef>& catalogue()
                         "FROM tblSongs "
                         "WHERE (:include = 3 OR (:include = 1 AND isactive = 1) OR (:include = 2 AND isactive = 0)) "
                         "AND (:act_on = 0 OR act_fk = :act) "
-                        "ORDER BY CASE WHEN :sort = 3 OR :sort = 4 THEN artist END, "
-                        "CASE WHEN :sort = 4 THEN album END, "
-                        "CASE WHEN :sort = 5 THEN COALESCE(releaseyr, '') END, songtitle, "
+                        "ORDER BY CASE WHEN :sort = 3 OR :sort = 4 THEN artist END NULLS FIRST, "
+                        "CASE WHEN :sort = 4 THEN album END NULLS FIRST, "
+                        "CASE WHEN :sort = 5 THEN COALESCE(releaseyr, '') END, songtitle NULLS FIRST, "
                         "CASE WHEN :sort = 2 THEN COALESCE(releaseyr, '') END, pksongid"),
          QStringLiteral("the Songs List report (without long texts): :include 1 active, 2 inactive, 3 every song; "
                         ":sort 1 title, 2 title and year, 3 artist and title, 4 artist, album and title, 5 year and "
@@ -206,7 +206,7 @@ std::deque<QueryDef>& catalogue()
                         "GROUP BY ss.fksongid HAVING COUNT(*) >= :threshold) c "
                         "WHERE c.fksongid = g.pksongid "
                         "ORDER BY CASE WHEN :sort = 1 THEN -c.perfcount WHEN :sort = 2 THEN c.perfcount END, "
-                        "g.songtitle, c.fksongid"),
+                        "g.songtitle NULLS FIRST, c.fksongid"),
          QStringLiteral("the Performance Count report (without long texts): every song with its number of "
                         "appearances in the running orders of the period, at least :threshold; :sort 1 most first, "
                         "2 fewest first, 3 by title")},
@@ -222,7 +222,7 @@ std::deque<QueryDef>& catalogue()
                         "AND (:act_on = 0 OR s.act_fk = :act)) "
                         "ORDER BY CASE WHEN :sort = 2 THEN COALESCE(g.releaseyr, '') END DESC, "
                         "CASE WHEN :sort = 3 THEN COALESCE(g.releaseyr, '') END, "
-                        "CASE WHEN :sort = 4 THEN g.artist END, g.songtitle, g.pksongid"),
+                        "CASE WHEN :sort = 4 THEN g.artist END NULLS FIRST, g.songtitle NULLS FIRST, g.pksongid"),
          QStringLiteral("the Songs Not Performed report (without long texts): every song without an appearance in the "
                         "running orders of the period; :sort 1 title, 2 year newest first, 3 year oldest first, "
                         "4 artist")},

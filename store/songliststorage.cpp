@@ -1,8 +1,10 @@
 #include "store/songliststorage.h"
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/metadata.h"
 #include "store/nativestatement.h"
+#include "store/postgres/serversonglist.h"
 #include "store/queries.h"
 #include "store/transaction.h"
 
@@ -17,6 +19,13 @@ namespace {
 
 // Rows per insert statement: progress and Cancel are looked at between chunks.
 constexpr qint64 kChunk = 5000;
+
+// The SQLite file is read and written through the engine's own statements, which cost far less
+// per value than Qt's; a server connection goes through Qt's statements (store/postgres/).
+bool onServer()
+{
+    return dialectOf().backend() == Backend::PostgreSQL;
+}
 
 QString sqlOf(const char* name)
 {
@@ -100,7 +109,8 @@ void SongListStaging::drop()
 bool SongListStaging::create(QString* error)
 {
     QSqlQuery q(database());
-    if (!q.exec(sqlOf("songlist_stage_drop")) || !q.exec(sqlOf("songlist_stage_create"))) {
+    const bool dropFirst = !onServer() || stagingTableOnServer(database());
+    if ((dropFirst && !q.exec(sqlOf("songlist_stage_drop"))) || !q.exec(sqlOf("songlist_stage_create"))) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -131,6 +141,15 @@ void SongListStaging::fitToWidths(SongListRow& row)
 
 bool SongListStaging::add(const std::vector<SongListRow>& rows, QString* error)
 {
+    if (onServer()) {
+        std::vector<SongListRow> fitted(rows);
+        for (SongListRow& row : fitted)
+            fitToWidths(row);
+        if (!stageOnServer(database(), fitted, m_count, error))
+            return false;
+        m_count += qint64(fitted.size());
+        return true;
+    }
     sqlite3* db = nativeHandle();
     // Only the temporary table is written: the deferred transaction never locks the database file.
     Transaction tx(Transaction::Kind::Deferred);
@@ -170,6 +189,11 @@ std::vector<SongListRow> SongListStaging::rows(QString* error) const
 {
     std::vector<SongListRow> out;
     out.reserve(size_t(m_count));
+    if (onServer()) {
+        if (!stagedRowsOnServer(database(), &out, error))
+            out.clear();
+        return out;
+    }
     NativeStatement st(nativeHandle(), sqlOf("songlist_stage_rows"));
     while (st.step())
         out.push_back(readRow(st.handle()));
@@ -186,13 +210,14 @@ bool SongListStaging::insertInto(qint64 firstKey, const SongListProgressFn& prog
 {
     if (cancelled)
         *cancelled = false;
+    // The statement outlives the transaction, so that a server frees it after the rollback.
+    QSqlQuery q(database());
     Transaction tx(Transaction::Kind::Immediate);
     if (!tx.active()) {
         if (error)
             *error = tx.lastError().text();
         return false;
     }
-    QSqlQuery q(database());
     if (!q.prepare(sqlOf("songlist_insert"))) {
         if (error)
             *error = q.lastError().text();
@@ -231,6 +256,8 @@ bool readSongList(const std::function<void(const SongListRow&)>& row, const Song
 {
     if (cancelled)
         *cancelled = false;
+    if (onServer())
+        return readSongListOnServer(database(), row, progress, kChunk, error, cancelled);
     NativeStatement st(nativeHandle(), sqlOf("songlist_export"));
     qint64 done = 0;
     while (st.step()) {

@@ -1,7 +1,12 @@
 #include "store/songtexts.h"
 
+#include "store/database.h"
+#include "store/dialect.h"
 #include "store/nativestatement.h"
 #include "store/queries.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -15,12 +20,39 @@ QString textAt(sqlite3_stmt* st, int column)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
 }
 
+// A server connection reads through Qt's statement (the SQLite file through the engine's own,
+// which is cheaper per call).
+bool readOnServer(const QString& sql, qint64 song, SongTexts* texts, QString* error)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    q.bindValue(QStringLiteral(":song"), song);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        texts->notes = q.value(0).toString();
+        texts->lyrics_txt = q.value(1).toString();
+        texts->tab_txt = q.value(2).toString();
+    }
+    return true;
+}
+
 } // namespace
 
 bool readSongTexts(qint64 song, SongTexts* texts, QString* error)
 {
     *texts = {};
     const QueryDef* query = findQuery(QStringLiteral("song_texts"));
+    if (query && databaseOpen() && dialectOf().backend() == Backend::PostgreSQL)
+        return readOnServer(query->sql, song, texts, error);
     sqlite3* db = nativeHandle();
     if (!query || !db) {
         if (error)

@@ -2,15 +2,20 @@
 // insert transaction) beside the sqlite3 command line's .import of the same file into a table with
 // the same indexes, measured in the same run; the whole import (reading, staging and insert); the
 // export; the preview window opening over the staged rows; and the program's --import-csv and
-// --export-csv timed as whole processes.
+// --export-csv timed as whole processes. The imports, the export and the command line run on the
+// SQLite file (server:0) and on a PostgreSQL server of the benchmark's own (server:1), side by
+// side.
 
 #include "core/globals.h"
 #include "songs/frmimportpreview.h"
 #include "songs/songlistexport.h"
 #include "songs/songlistimport.h"
 #include "store/database.h"
+#include "store/databasesetting.h"
+#include "store/postgres/serverdatabase.h"
 #include "store/schema.h"
 #include "store/songliststorage.h"
+#include "support/pgserver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,8 +61,20 @@ QString songFile()
     return path;
 }
 
-// A fresh working folder with an empty database, opened.
-bool freshDatabase(const QString& name, QString* error)
+// A new, empty database of the benchmark's own server; its DATABASE setting, "" with *error when
+// the server cannot be had.
+QString freshServerLibrary(QString* error)
+{
+    gwtest::PgServer* server = gwtest::PgServer::shared(error);
+    if (!server)
+        return {};
+    const QString name = server->createDatabase(error);
+    return name.isEmpty() ? QString() : server->uri(name);
+}
+
+// A fresh working folder with an empty library, opened: gigwright.db in its data folder, or with
+// `onServer` a new database of the server.
+bool freshDatabase(const QString& name, QString* error, bool onServer = false)
 {
     gw::closeDatabase();
     const QString folder = benchDir().filePath(name);
@@ -65,7 +82,18 @@ bool freshDatabase(const QString& name, QString* error)
     QDir().mkpath(folder + QStringLiteral("/Data"));
     gw::g().datapath = folder + QStringLiteral("/Data");
     gw::g().temppath = folder;
+    if (onServer) {
+        const QString uri = freshServerLibrary(error);
+        gw::DatabaseSetting setting;
+        return !uri.isEmpty() && gw::parseDatabaseSetting(uri, &setting, error)
+               && gw::openServerDatabase(setting, QString(), error) && gw::ensureSchema(error);
+    }
     return gw::openDatabase(gw::databasePath(), error) && gw::ensureSchema(error);
+}
+
+bool serverArg(const benchmark::State& state)
+{
+    return state.range(0) != 0;
 }
 
 void BM_ImportAfterPreview(benchmark::State& state)
@@ -74,7 +102,7 @@ void BM_ImportAfterPreview(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto staging = std::make_unique<gw::SongListStaging>();
-        if (!freshDatabase(QStringLiteral("after"), &error) || !gw::stageSongListFile(songFile(), *staging).ok)
+        if (!freshDatabase(QStringLiteral("after"), &error, serverArg(state)) || !gw::stageSongListFile(songFile(), *staging).ok)
             return state.SkipWithError(qPrintable(error));
         state.ResumeTiming();
         const gw::SongListStoreOutcome out = gw::storeStagedSongs(*staging);
@@ -87,7 +115,7 @@ void BM_ImportAfterPreview(benchmark::State& state)
     }
     state.counters["songs"] = kSongs;
 }
-BENCHMARK(BM_ImportAfterPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportAfterPreview)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Sqlite3CommandLineImport(benchmark::State& state)
 {
@@ -118,7 +146,7 @@ void BM_WholeImport(benchmark::State& state)
     QString error;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!freshDatabase(QStringLiteral("whole"), &error))
+        if (!freshDatabase(QStringLiteral("whole"), &error, serverArg(state)))
             return state.SkipWithError(qPrintable(error));
         state.ResumeTiming();
         {
@@ -131,13 +159,13 @@ void BM_WholeImport(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WholeImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeImport)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Export(benchmark::State& state)
 {
     QString error;
     gw::SongListStaging staging;
-    if (!freshDatabase(QStringLiteral("export"), &error) || !gw::stageSongListFile(songFile(), staging).ok
+    if (!freshDatabase(QStringLiteral("export"), &error, serverArg(state)) || !gw::stageSongListFile(songFile(), staging).ok
         || !gw::storeStagedSongs(staging).ok)
         return state.SkipWithError(qPrintable(error));
     const QString out = benchDir().filePath(QStringLiteral("out.csv"));
@@ -150,7 +178,7 @@ void BM_Export(benchmark::State& state)
     staging.drop();
     gw::closeDatabase();
 }
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Export)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From the staged rows in the database to the window shown and painted.
 void BM_PreviewOpens(benchmark::State& state)
@@ -180,31 +208,53 @@ int runProgram(const QString& folder, const QStringList& args)
 {
     QProcess p;
     p.setWorkingDirectory(folder);
+    // The server's library needs no password: the keyring is not asked.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GW_NO_KEYRING"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(GW_BENCH_PROGRAM), args);
     if (!p.waitForFinished(300000))
         return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// A new working folder for the program; with `onServer` its DATABASE setting names a new
+// database of the server. False with *error when the server cannot be had.
+bool freshWorkingFolder(const QString& folder, bool onServer, QString* error)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    if (!onServer)
+        return true;
+    const QString uri = freshServerLibrary(error);
+    if (uri.isEmpty())
+        return false;
+    QFile ini(folder + QStringLiteral("/GIGWRIGHT.ini"));
+    return ini.open(QIODevice::WriteOnly)
+           && ini.write((QStringLiteral("[GIGWRIGHT]\nDATABASE=") + uri + QStringLiteral("\n")).toUtf8()) > 0;
+}
+
 void BM_CommandLineImport(benchmark::State& state)
 {
+    QString error;
     for (auto _ : state) {
         state.PauseTiming();
         const QString folder = benchDir().filePath(QStringLiteral("cli-import"));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        if (!freshWorkingFolder(folder, serverArg(state), &error))
+            return state.SkipWithError(qPrintable(error));
         state.ResumeTiming();
         if (runProgram(folder, {QStringLiteral("--import-csv"), songFile()}) != 0)
             return state.SkipWithError("gigwright --import-csv failed");
     }
 }
-BENCHMARK(BM_CommandLineImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CommandLineImport)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CommandLineExport(benchmark::State& state)
 {
     const QString folder = benchDir().filePath(QStringLiteral("cli-export"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    QString error;
+    if (!freshWorkingFolder(folder, serverArg(state), &error))
+        return state.SkipWithError(qPrintable(error));
     if (runProgram(folder, {QStringLiteral("--import-csv"), songFile()}) != 0)
         return state.SkipWithError("gigwright --import-csv failed");
     for (auto _ : state) {
@@ -212,7 +262,7 @@ void BM_CommandLineExport(benchmark::State& state)
             return state.SkipWithError("gigwright --export-csv failed");
     }
 }
-BENCHMARK(BM_CommandLineExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CommandLineExport)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The song list from the command line on a working folder whose DATABASE setting names a server:
-// the switches open the server's library, never a file made in the data folder.
+// the switches import into and export from the server's library, never a file made in the data
+// folder.
 
 #include "songstest.h"
 
@@ -40,7 +41,7 @@ Ran runIn(const QString& folder, const QStringList& args)
 
 } // namespace
 
-TEST(SongListCommandLineOnServer, OpensTheServersLibraryAndNoFileInTheDataFolder)
+TEST(SongListCommandLineOnServer, ImportsIntoAndExportsFromTheServersLibraryAndNoFileInTheDataFolder)
 {
     QString error;
     gwtest::PgServer* server = gwtest::PgServer::shared(&error);
@@ -50,22 +51,48 @@ TEST(SongListCommandLineOnServer, OpensTheServersLibraryAndNoFileInTheDataFolder
     QTemporaryDir dir;
     const QString work = dir.path();
     gwtest::writeAll(work + "/GIGWRIGHT.ini", ("[GIGWRIGHT]\nDATABASE=" + server->uri(name) + "\n").toUtf8());
-    gwtest::writeAll(work + "/in.csv", "1,\"Amazing Grace\",\"Traditional\",\"03:40\",,,,,T\r\n"
+    gwtest::writeAll(work + "/in.csv", "1,\"Amazing Grace\",\"Traditional\",\"03:40\",,,,\"slow, then \"\"up\"\"\r\nend\",T\r\n"
                                        "2,\"Wild Mountain Thyme\",\"Traditional\",\"04:21\",,,,,F\r\n");
 
-    // Whatever the switch then does, it works on the server: no file is made in the data folder.
     const Ran imported = runIn(work, {"--import-csv", "in.csv"});
-    EXPECT_FALSE(imported.err.contains("could not be opened")) << imported.err.toStdString();
+    EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains("Imported 2 songs from " + work + "/in.csv.")) << imported.err.toStdString();
     EXPECT_FALSE(QFile::exists(work + "/Data/gigwright.db")) << "the switch opened a file beside a server library";
 
-    // The switch opened the server's library and gave it its structure.
+    const Ran exported = runIn(work, {"--export-csv", "out.csv"});
+    EXPECT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains("Exported 2 songs to " + work + "/out.csv.")) << exported.err.toStdString();
+    EXPECT_FALSE(QFile::exists(work + "/Data/gigwright.db"));
+
+    // The songs are in the server's library, under keys of its counter, and the file holds them.
     qputenv("GW_NO_KEYRING", "1");
     ASSERT_TRUE(gw::configureLibrary(server->uri(name), &error)) << error.toStdString();
     ASSERT_TRUE(gw::openLibrary(&error)) << error.toStdString();
+    QByteArray expected;
     {
         QSqlQuery q(gw::database());
-        EXPECT_TRUE(q.exec("SELECT count(*) FROM tblSongs") && q.next()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT pksongid, songtitle FROM tblSongs ORDER BY recno")) << q.lastError().text().toStdString();
+        QStringList titles;
+        QList<qint64> keys;
+        while (q.next()) {
+            keys.append(q.value(0).toLongLong());
+            titles.append(q.value(1).toString());
+        }
+        EXPECT_EQ(titles, QStringList({"Amazing Grace", "Wild Mountain Thyme"}));
+        ASSERT_EQ(keys.size(), 2);
+        QSqlQuery k(gw::database());
+        EXPECT_TRUE(k.exec("SELECT iLastKey FROM tblNextKeys WHERE cTable = 'TBLSONGS'") && k.next());
+        EXPECT_EQ(k.value(0).toLongLong(), keys.at(1));
+        EXPECT_EQ(keys.at(0) + 1, keys.at(1));
+        expected = QByteArray::number(keys.at(0))
+                   + ",\"Amazing Grace\",\"Traditional\",\"03:40\",\"\",\"\",\"\",\"slow, then \"\"up\"\"\r\nend\",T,"
+                     "\"\",\"\",\"\",\"\"\r\n"
+                   + QByteArray::number(keys.at(1))
+                   + ",\"Wild Mountain Thyme\",\"Traditional\",\"04:21\",\"\",\"\",\"\",\"\",F,\"\",\"\",\"\",\"\"\r\n";
     }
+    QFile out(work + "/out.csv");
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), expected);
     gw::closeDatabase();
     gw::configureLibrary(QString());
     qunsetenv("GW_NO_KEYRING");
