@@ -96,7 +96,8 @@ bool dbcmaint::takeExclusive()
     if (m_exclusive && m_exclusive->granted())
         return true;
     QDir().mkpath(datapath);
-    m_exclusive = std::make_unique<ExclusiveUse>(currentUseLock(), useLockPath(datapath));
+    // A library on a server is held through the server's use lock, not the data folder's file.
+    m_exclusive = std::make_unique<ExclusiveUse>(currentUseLock(), libraryOnServer() ? QString() : useLockPath(datapath));
     if (m_exclusive->granted())
         return true;
     m_exclusive.reset();
