@@ -30,6 +30,21 @@ QString Dialect::createIndexSql(const IndexMeta& index) const
              fields.join(QStringLiteral(", ")));
 }
 
+QString Dialect::dropIndexSql(const QString& index) const
+{
+    return QStringLiteral("DROP INDEX ") + quoteName(index);
+}
+
+QStringList Dialect::packSql(const QStringList& tables) const
+{
+    if (backend() == Backend::SQLite)
+        return {QStringLiteral("VACUUM")};
+    QStringList statements;
+    for (const QString& table : tables)
+        statements << QStringLiteral("VACUUM (ANALYZE) ") + quoteName(table);
+    return statements;
+}
+
 int errorNumberOfFailure(Failure failure)
 {
     switch (failure) {

@@ -75,6 +75,14 @@ public:
     // Composed from the above, the same for both.
     QString createTableSql(const TableMeta& table) const;
     QString createIndexSql(const IndexMeta& index) const;
+
+    // Maintenance (structure check, index rebuild, pack).
+    // Removes an index tag by its live name.
+    QString dropIndexSql(const QString& index) const;
+    // Gives back the room deleted rows took and refreshes the engine's counts of the tables:
+    // VACUUM of the whole file, or VACUUM (ANALYZE) of each table on a server. Neither runs
+    // inside a transaction.
+    QStringList packSql(const QStringList& tables) const;
 };
 
 // The error number (core/errors.h) the error handler acts on for a failure.
