@@ -9,6 +9,8 @@
 #include "core/globals.h"
 #include "core/scripteddialogs.h"
 #include "store/dbcmaint.h"
+#include "store/metabuild.h"
+#include "store/validatedb.h"
 #include "store/dialect.h"
 #include "store/metadata.h"
 #include "store/schema.h"
@@ -273,6 +275,39 @@ TEST_P(MaintOnBothEngines, AnotherUserOfTheLibraryKeepsTheCheckAndTheRebuildOut)
     EXPECT_EQ(dialogs->messages()[1].title, "Could Not Open Database Exclusively");
     EXPECT_FALSE(liveIndexes("tblSongs").contains("songtitle", Qt::CaseInsensitive));
     EXPECT_FALSE(QFile::exists(QDir(g().datapath).filePath(kPrecheckCopy)));
+}
+
+TEST_P(MaintOnBothEngines, WorkOnTheFileAloneSaysWhyItDoesNothingOnAServer)
+{
+    const QString log = QDir(g().datapath).filePath("validatedb.log");
+    const QDateTime when(QDate(2015, 12, 21), QTime(14, 5, 9));
+    ASSERT_TRUE(writeValidationLog(log, when));
+    const QString report = QString::fromUtf8(gwtest::readAll(log));
+    EXPECT_EQ(report, "Validation of " + database().databaseName() + " on 12/21/2015 02:05:09 PM\r\n"
+                          + (onServer() ? "The library is on a database server: there is no file of it here to check.\r\n"
+                                        : "ok\r\n"));
+
+    const QString indexMeta = QDir(g().datapath).filePath("IndexMetaData");
+    const QByteArray before = gwtest::readAll(indexMeta);
+    run("CREATE INDEX mine ON tblSongs (artist)");
+    ScopedScriptedDialogs dialogs;
+    bool built = false;
+    {
+        dbcmaint maint(databasePath(), "gengigwrightdb.krt");
+        built = buildindexmetadata(maint);
+    }
+    if (onServer()) {
+        EXPECT_FALSE(built);
+        ASSERT_EQ(dialogs->messages().size(), 1u);
+        EXPECT_EQ(dialogs->messages()[0].text, "The metadata is built from a reference database in the file gigwright.db. "
+                                               "The library is on a database server: nothing was written.");
+        EXPECT_EQ(dialogs->messages()[0].title, "Build Metadata");
+        EXPECT_EQ(dialogs->messages()[0].icon, MsgIcon::Information);
+        EXPECT_EQ(gwtest::readAll(indexMeta), before);
+    } else {
+        EXPECT_TRUE(built);
+        EXPECT_TRUE(gwtest::readAll(indexMeta).contains("mine | tblSongs | artist | regular"));
+    }
 }
 
 GW_ON_BOTH_BACKENDS(MaintOnBothEngines);
