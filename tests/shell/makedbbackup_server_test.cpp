@@ -10,10 +10,14 @@
 #include "store/dialect.h"
 #include "store/library.h"
 #include "store/schema.h"
+#include "store/uselock.h"
+#include "store/workspace.h"
 #include "support/pgserver.h"
 #include "support/workfolder.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -68,6 +72,17 @@ TEST(BackupOnServer, RunsTheBackupProgramWithTheLibraryLetGoAndOpensTheServersLi
     ASSERT_TRUE(configureLibrary(server->uri(name), &error)) << error.toStdString();
     ASSERT_TRUE(openLibrary(&error)) << error.toStdString();
     ASSERT_TRUE(ensureSchema(&error)) << error.toStdString();
+    // A window of the program uses the library through a workspace of its own.
+    auto* window = new QDialog;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Workspace> workspace = new Workspace("frmsetlist", window);
+    window->show();
+    ASSERT_EQ(workspace->useLock()->state(), LibraryUseLock::State::Shared);
+    {
+        QSqlQuery held(database());
+        ASSERT_TRUE(held.exec("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'") && held.next());
+        ASSERT_EQ(held.value(0).toInt(), 1) << "the window's share is not the server's use lock";
+    }
 
     makedbbackup();
 
@@ -81,4 +96,5 @@ TEST(BackupOnServer, RunsTheBackupProgramWithTheLibraryLetGoAndOpensTheServersLi
     ASSERT_TRUE(q.exec("SELECT current_database()") && q.next());
     EXPECT_EQ(q.value(0).toString(), name);
     EXPECT_FALSE(QFile::exists(databasePath()));
+    EXPECT_TRUE(workspace.isNull()) << "the window was not closed";
 }
