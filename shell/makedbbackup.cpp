@@ -16,15 +16,9 @@ namespace gw {
 
 void makedbbackup()
 {
-    // The backup program copies the database file; a library on a server has no file here, and
-    // copying gigwright.db instead would back up something that is not the library.
-    if (librarySetting().onServer()) {
-        messagebox(QObject::tr("The library is on a database server. Backup of a server library is not "
-                               "available in Gigwright yet: back it up with the server's own dump tools."),
-                   QObject::tr("Backup Database"), MsgIcon::Information, MsgButtons::Ok);
-        return;
-    }
-
+    // The backup program copies gigwright.db, or dumps the library on a server with the server's
+    // own tools (it reads which from the settings); either way this program lets go of the library
+    // first, so that its own use of it does not count as another user's.
     auto& gl = g();
     // Closing the last set list window must not end the program while the backup runs.
     const bool previous = gl.plNoClear;

@@ -1,7 +1,7 @@
 #pragma once
 // File > Backup Database: clears the way for the backup program (every window closed, the
-// database closed, so that nothing of the data folder is held open by this program), runs it and
-// waits, then opens the database again and one new set list window.
+// database closed, so that nothing of the data folder or of the server's library is held by this
+// program), runs it and waits, then opens the library again and one new set list window.
 
 namespace gw {
 

@@ -2,6 +2,8 @@
 
 #include "core/dialogs.h"
 #include "store/database.h"
+#include "store/dialect.h"
+#include "store/library.h"
 #include "store/schema.h"
 #include "store/structurecheck.h"
 #include "store/transaction.h"
@@ -57,6 +59,30 @@ QString simplified(const QString& sql)
     return sql.simplified().toLower();
 }
 
+bool onServer()
+{
+    return dialectOf().backend() == Backend::PostgreSQL;
+}
+
+// Runs statements made from metadata, one after the other; false with the first refusal.
+bool runStatements(const QStringList& statements, QString* why)
+{
+    for (const QString& sql : statements) {
+        if (!runSchemaStatement(sql, why))
+            return false;
+    }
+    return true;
+}
+
+// Removes a live delete rule of a table (on a server with its trigger function).
+bool dropDeleteRule(const QString& table, const QString& name, QString* why)
+{
+    TriggerMeta rule;
+    rule.name = name;
+    rule.table = table;
+    return runStatements(dialectOf().dropDeleteRuleSql(rule), why);
+}
+
 } // namespace
 
 dbcmaint::dbcmaint(const QString& tcDBCName, const QString& tcStoredProcFile)
@@ -96,7 +122,8 @@ bool dbcmaint::takeExclusive()
     if (m_exclusive && m_exclusive->granted())
         return true;
     QDir().mkpath(datapath);
-    m_exclusive = std::make_unique<ExclusiveUse>(currentUseLock(), useLockPath(datapath));
+    // A library on a server is held through the server's use lock, not the data folder's file.
+    m_exclusive = std::make_unique<ExclusiveUse>(currentUseLock(), libraryOnServer() ? QString() : useLockPath(datapath));
     if (m_exclusive->granted())
         return true;
     m_exclusive.reset();
@@ -105,6 +132,15 @@ bool dbcmaint::takeExclusive()
 
 bool dbcmaint::openTheDatabase()
 {
+    // The library on a server is the program's library, not a file of the data folder.
+    if (libraryOnServer()) {
+        if (databaseOpen())
+            return true;
+        if (!openLibrary())
+            return false;
+        m_openedHere = true;
+        return true;
+    }
     const QString path = datapath + dbcname + QStringLiteral(".db");
     if (databaseOpen() && QFileInfo(database().databaseName()) == QFileInfo(path))
         return true;
@@ -153,6 +189,12 @@ bool dbcmaint::stopped(const QString& text)
 
 bool dbcmaint::copyBeforeChange(QString* why)
 {
+    if (onServer()) {
+        // The server's library has no file to copy here; the check's changes are one transaction
+        // of the server, kept whole or not at all.
+        log({QStringLiteral("No copy of the library was taken: it is on a database server.")});
+        return true;
+    }
     const QString copy = metaPath(kPrecheckCopy);
     const QString part = copy + QStringLiteral(".part");
     QFile::remove(part);
@@ -196,7 +238,7 @@ bool dbcmaint::maketable(const QString& tcTable)
         if (table.name.compare(tcTable.trimmed(), Qt::CaseInsensitive) != 0)
             continue;
         Transaction tx;
-        if (!tx.active() || !runSchemaStatement(createTableSql(table), &why) || !tx.commit()) {
+        if (!tx.active() || !runSchemaStatement(dialectOf().createTableSql(table), &why) || !tx.commit()) {
             log({QStringLiteral("%1 could not be made: %2").arg(table.name, why)});
             return false;
         }
@@ -224,15 +266,22 @@ bool dbcmaint::checktriggers(const QString& tcTableName)
     Transaction tx;
     if (!tx.active())
         return false;
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE"));
-    q.addBindValue(tcTableName);
-    if (!q.exec())
-        return false;
     QList<QPair<QString, QString>> live;
-    while (q.next())
-        live.append({q.value(0).toString(), q.value(1).toString()});
-    q.finish();
+    if (onServer()) {
+        // A server keeps a rule as a trigger and its function, not as the file's text: each rule
+        // of the table is made anew from the file (its text is then the file's by construction).
+        for (const QString& name : liveTriggers(tcTableName))
+            live.append({name, QString()});
+    } else {
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE"));
+        q.addBindValue(tcTableName);
+        if (!q.exec())
+            return false;
+        while (q.next())
+            live.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    const QStringList before = liveTriggers(tcTableName);
     QStringList changes;
     // A trigger the metadata does not give this table, or gives it otherwise, goes.
     for (const auto& [name, sql] : live) {
@@ -241,15 +290,22 @@ bool dbcmaint::checktriggers(const QString& tcTableName)
             same = same || (t.name.compare(name, Qt::CaseInsensitive) == 0 && simplified(t.sql) == simplified(sql));
         if (same)
             continue;
-        if (!runSchemaStatement(QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(name)), &why))
+        if (!dropDeleteRule(tcTableName, name, &why))
             return false;
-        changes << QStringLiteral("%1: trigger %2 removed").arg(tcTableName, name);
+        bool kept = false;
+        for (const TriggerMeta& t : wanted)
+            kept = kept || t.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!onServer() || !kept)
+            changes << QStringLiteral("%1: trigger %2 removed").arg(tcTableName, name);
     }
     for (const TriggerMeta& t : wanted) {
         if (tableExists(t.table) && !liveTriggers(t.table).contains(t.name, Qt::CaseInsensitive)) {
-            if (!runSchemaStatement(t.sql, &why))
+            const QStringList sql = dialectOf().deleteRuleSql(t, &why);
+            if (sql.isEmpty() || !runStatements(sql, &why))
                 return false;
-            changes << QStringLiteral("%1: trigger %2 made").arg(tcTableName, t.name);
+            // A rule made again just as it was is no change.
+            if (!onServer() || !before.contains(t.name, Qt::CaseInsensitive))
+                changes << QStringLiteral("%1: trigger %2 made").arg(tcTableName, t.name);
         }
     }
     if (!tx.commit())
@@ -317,7 +373,7 @@ bool dbcmaint::checkFields(const QList<TableMeta>& tables, bool* cancelled)
     QStringList changes;
     for (const TableMeta& table : tables) {
         for (const QString& trigger : liveTriggers(table.name)) {
-            if (!runSchemaStatement(QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(trigger)), &why))
+            if (!dropDeleteRule(table.name, trigger, &why))
                 return stopped(QStringLiteral("The delete rule %1 could not be removed: %2. The structure check changed "
                                               "nothing.")
                                    .arg(trigger, why));
@@ -326,7 +382,7 @@ bool dbcmaint::checkFields(const QList<TableMeta>& tables, bool* cancelled)
     for (const TableMeta& table : tables) {
         notice(QStringLiteral("Checking structure of ") + table.name.toUpper() + QStringLiteral(" table--please wait..."));
         if (!tableExists(table.name)) {
-            if (!runSchemaStatement(createTableSql(table), &why))
+            if (!runSchemaStatement(dialectOf().createTableSql(table), &why))
                 return stopped(QStringLiteral("The table %1 could not be made: %2. The structure check changed nothing.")
                                    .arg(table.name.toUpper(), why));
             changes << QStringLiteral("%1: made from its metadata").arg(table.name);

@@ -1,12 +1,14 @@
 #pragma once
-// The maintenance object of a data folder: the structure check, which brings gigwright.db to the
+// The maintenance object of a data folder: the structure check, which brings the library
+// (gigwright.db, or the library on the database server the DATABASE setting names) to the
 // structure its shipped metadata describes (TableMetaData, IndexMetaData, gengigwrightdb.krt in the
 // data folder), and the index rebuild with its optional pack.
 //
 // The database file is the container: its schema holds the tables, their index tags and the
 // delete rules (triggers). Both operations need the data folder to themselves (its use lock taken
-// exclusively), take a copy of gigwright.db before the structure check changes anything, and make
-// every change of one run in one transaction, so that a failure or a killed process leaves the
+// exclusively: the lock file, or the server's use lock), take a copy of gigwright.db before the
+// structure check changes anything (a server's library has no file to copy), and make every
+// change of one run in one transaction, so that a failure or a killed process leaves the
 // database as it was. Messages go through the dialog facade; the table chooser is a window the
 // caller supplies.
 
@@ -99,6 +101,7 @@ private:
     bool readIndexMetaData(const QList<TableMeta>& tables, QList<IndexMeta>* indexes, QStringList* skipped,
                            QString* why) const;
     bool packDatabase();
+    bool packOnServer();
     bool loadTriggers(QList<TriggerMeta>* triggers, const QList<TableMeta>& tables, bool* found) const;
 
     QList<TableListRow> m_tableList;

@@ -35,6 +35,21 @@ QString Dialect::rowIdentitySql() const
     return backend() == Backend::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
 
+QString Dialect::dropIndexSql(const QString& index) const
+{
+    return QStringLiteral("DROP INDEX ") + quoteName(index);
+}
+
+QStringList Dialect::packSql(const QStringList& tables) const
+{
+    if (backend() == Backend::SQLite)
+        return {QStringLiteral("VACUUM")};
+    QStringList statements;
+    for (const QString& table : tables)
+        statements << QStringLiteral("VACUUM (ANALYZE) ") + quoteName(table);
+    return statements;
+}
+
 int errorNumberOfFailure(Failure failure)
 {
     switch (failure) {

@@ -80,6 +80,14 @@ public:
     // The hidden column that tells apart the rows of a table without a key of its own (rowid on
     // SQLite, ctid on PostgreSQL); min() of it picks one row of a group on both.
     QString rowIdentitySql() const;
+
+    // Maintenance (structure check, index rebuild, pack).
+    // Removes an index tag by its live name.
+    QString dropIndexSql(const QString& index) const;
+    // Gives back the room deleted rows took and refreshes the engine's counts of the tables:
+    // VACUUM of the whole file, or VACUUM (ANALYZE) of each table on a server. Neither runs
+    // inside a transaction.
+    QStringList packSql(const QStringList& tables) const;
 };
 
 // The error number (core/errors.h) the error handler acts on for a failure.

@@ -6,9 +6,11 @@
 
 #include "core/dialogs.h"
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/schema.h"
 #include "store/structurecheck.h"
 #include "store/transaction.h"
+#include "store/uselock.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -85,7 +87,7 @@ bool dbcmaint::repairOptimizlog(QString* why)
 {
     const TableMeta meta = optimizlogMeta();
     if (!tableExists(kOptimizlog)) {
-        if (!runSchemaStatement(createTableSql(meta), why))
+        if (!runSchemaStatement(dialectOf().createTableSql(meta), why))
             return false;
     } else {
         const TableCheckOutcome outcome = checkTableStructure(meta);
@@ -100,7 +102,7 @@ bool dbcmaint::repairOptimizlog(QString* why)
         tag.tag = kOptimizlogTag;
         tag.table = kOptimizlog;
         tag.fields = {QStringLiteral("filename")};
-        if (!runSchemaStatement(createIndexSql(tag), why))
+        if (!runSchemaStatement(dialectOf().createIndexSql(tag), why))
             return false;
     }
     return true;
@@ -115,7 +117,7 @@ bool dbcmaint::fillTableList(const QStringList& tables, QString* why)
         row.Table_Name = name;
         row.lasttime = now;
         QSqlQuery q(database());
-        q.prepare(QStringLiteral("SELECT lasttime FROM optimizlog WHERE filename = ? COLLATE NOCASE"));
+        q.prepare(QStringLiteral("SELECT lasttime FROM optimizlog WHERE lower(filename) = lower(?)"));
         q.addBindValue(name);
         if (!q.exec()) {
             *why = q.lastError().text();
@@ -145,7 +147,7 @@ bool dbcmaint::rebuildTags(const QList<TableMeta>& tables, const QList<IndexMeta
     // Every tag the rebuild reaches sets its table's time, a skipped one included.
     auto stamp = [&](const QString& table) {
         QSqlQuery q(database());
-        q.prepare(QStringLiteral("UPDATE optimizlog SET lasttime = ? WHERE filename = ? COLLATE NOCASE"));
+        q.prepare(QStringLiteral("UPDATE optimizlog SET lasttime = ? WHERE lower(filename) = lower(?)"));
         q.addBindValue(optimizlogTime(QDateTime::currentDateTime()));
         q.addBindValue(table);
         if (!q.exec()) {
@@ -161,14 +163,15 @@ bool dbcmaint::rebuildTags(const QList<TableMeta>& tables, const QList<IndexMeta
         if (!tableExists(table)) {
             // A table that has gone is made again from its metadata, empty.
             for (const TableMeta& t : tables) {
-                if (t.name.compare(table, Qt::CaseInsensitive) == 0 && !runSchemaStatement(createTableSql(t), why))
+                if (t.name.compare(table, Qt::CaseInsensitive) == 0
+                    && !runSchemaStatement(dialectOf().createTableSql(t), why))
                     return false;
             }
             if (!tableExists(table))
                 continue;
         }
         for (const QString& index : liveIndexes(table)) {
-            if (!runSchemaStatement(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(index)), why))
+            if (!runSchemaStatement(dialectOf().dropIndexSql(index), why))
                 return false;
         }
         notice(QStringLiteral("Rebuilding Table Indexes For: ") + table);
@@ -176,7 +179,7 @@ bool dbcmaint::rebuildTags(const QList<TableMeta>& tables, const QList<IndexMeta
             if (index.table.compare(table, Qt::CaseInsensitive) != 0)
                 continue;
             notice(QStringLiteral("Rebuilding Tag ") + index.tag + QStringLiteral(" For Table ") + table);
-            if (!runSchemaStatement(createIndexSql(index), why) || !stamp(table))
+            if (!runSchemaStatement(dialectOf().createIndexSql(index), why) || !stamp(table))
                 return false;
         }
         for (const QString& skipped : m_skippedTags) {
@@ -201,7 +204,8 @@ bool dbcmaint::rebuildTags(const QList<TableMeta>& tables, const QList<IndexMeta
 bool dbcmaint::rebuildindexes(bool /*tlDeleteIndex*/)
 {
     const QString file = datapath + dbcname + QStringLiteral(".db");
-    if (!m_checking && !QFile::exists(file)) {
+    // A library on a server has no file in the data folder.
+    if (!m_checking && !libraryOnServer() && !QFile::exists(file)) {
         // Without a database there is nothing to index: the structure check makes it, and runs
         // this rebuild for every table.
         checktablestructures();

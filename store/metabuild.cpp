@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/dbcmaint.h"
 #include "store/schema.h"
 #include "store/structurecheck.h"
@@ -53,6 +54,18 @@ QString headerOf(const QString& path)
     return header.isEmpty() ? header : header + QLatin1Char('\n');
 }
 
+// The metadata is written from a reference database in the file gigwright.db: a server's columns
+// carry no widths, so a library on a server cannot describe them.
+bool refusedOnServer()
+{
+    if (dialectOf().backend() != Backend::PostgreSQL)
+        return false;
+    messagebox(QStringLiteral("The metadata is built from a reference database in the file gigwright.db. The library is "
+                              "on a database server: nothing was written."),
+               QStringLiteral("Build Metadata"), MsgIcon::Information);
+    return true;
+}
+
 bool autoincrementTable(const QString& table)
 {
     QSqlQuery q(database());
@@ -65,6 +78,8 @@ bool autoincrementTable(const QString& table)
 
 bool buildindexmetadata(dbcmaint& maint)
 {
+    if (refusedOnServer())
+        return false;
     notice(QStringLiteral("Building Reindexing Table"));
     bool ok = true;
     bool minus = false;
@@ -109,6 +124,8 @@ bool buildindexmetadata(dbcmaint& maint)
 
 void buildtablemetadata(dbcmaint& maint)
 {
+    if (refusedOnServer())
+        return;
     notice(QStringLiteral("Building Table Meta Data"));
     const QStringList tables = describedTables();
     if (tables.isEmpty()) {

@@ -82,13 +82,14 @@ bool retryAfterFailure(const SqlResult& r, const QString& step)
 // would never end. Taking the shares again always succeeds, since the caller keeps its own.
 class OwnProcessSharesSetAside {
 public:
-    explicit OwnProcessSharesSetAside(const UseLock* caller)
+    explicit OwnProcessSharesSetAside(const LibraryUseLock* caller)
     {
         if (!caller)
             return;
         for (Workspace* ws : Workspace::all()) {
-            UseLock* lock = ws->useLock();
-            if (lock && lock != caller && lock->path() == caller->path() && lock->state() == UseLock::State::Shared) {
+            LibraryUseLock* lock = ws->useLock();
+            if (lock && lock != caller && lock->target() == caller->target()
+                && lock->state() == LibraryUseLock::State::Shared) {
                 lock->unlock();
                 m_released.push_back(lock);
             }
@@ -96,14 +97,14 @@ public:
     }
     ~OwnProcessSharesSetAside()
     {
-        for (UseLock* lock : m_released)
+        for (LibraryUseLock* lock : m_released)
             lock->lockShared();
     }
     OwnProcessSharesSetAside(const OwnProcessSharesSetAside&) = delete;
     OwnProcessSharesSetAside& operator=(const OwnProcessSharesSetAside&) = delete;
 
 private:
-    std::vector<UseLock*> m_released;
+    std::vector<LibraryUseLock*> m_released;
 };
 
 // Rebuilds the counter table's lost index, which needs the data folder to itself: the warning is
@@ -115,7 +116,7 @@ private:
 bool rebuildWithExclusiveUse(NextKeys& keys, BusyWait& busy, Workspace* caller)
 {
     for (;;) {
-        UseLock* own = caller ? caller->useLock() : currentUseLock();
+        LibraryUseLock* own = caller ? caller->useLock() : currentUseLock();
         const OwnProcessSharesSetAside aside(own);
         ExclusiveUse use(own);
         if (!use.granted()) {

@@ -1,11 +1,13 @@
-// Packing gigwright.db: the pages freed by deleted rows are given back and the file compacted
+// Packing the library: the pages freed by deleted rows are given back and gigwright.db compacted
 // (VACUUM, which rewrites the file in one transaction of its own), when the data folder's file
-// system has room for the copy that takes.
+// system has room for the copy that takes; on a server each chosen table is vacuumed.
 
 #include "store/dbcmaint.h"
 
 #include "core/dialogs.h"
 #include "store/database.h"
+#include "store/dialect.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +43,8 @@ qint64 freeSpaceOf(const QString& folder)
 
 bool dbcmaint::packDatabase()
 {
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return packOnServer();
     // Every file of the database's name (the database, its log, the use lock) counts.
     qint64 size = 0;
     const QFileInfoList files = QDir(datapath).entryInfoList(QDir::Files);
@@ -60,13 +64,39 @@ bool dbcmaint::packDatabase()
             notice(QStringLiteral("Removing deleted records from ") + row.Table_Name + QStringLiteral("--please wait..."));
     }
     QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("VACUUM"))) {
+    if (!q.exec(dialectOf().packSql({}).constFirst())) {
         log({QStringLiteral("Not packed: ") + q.lastError().text()});
         return false;
     }
     q.finish();
     // The log's pages go back to the file system too.
     q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return true;
+}
+
+} // namespace gw
+
+namespace gw {
+
+// On a server the room of deleted rows is the server's to give back: each table of the library is
+// vacuumed and its counts refreshed (VACUUM (ANALYZE), which cannot run inside a transaction).
+// The data folder's free space has nothing to do with it.
+bool dbcmaint::packOnServer()
+{
+    QStringList tables;
+    for (const TableListRow& row : m_tableList) {
+        if (!row.lReindex || !tableExists(row.Table_Name))
+            continue;
+        notice(QStringLiteral("Removing deleted records from ") + row.Table_Name + QStringLiteral("--please wait..."));
+        tables << row.Table_Name;
+    }
+    for (const QString& sql : dialectOf().packSql(tables)) {
+        QSqlQuery q(database());
+        if (!q.exec(sql)) {
+            log({QStringLiteral("Not packed: ") + q.lastError().text()});
+            return false;
+        }
+    }
     return true;
 }
 

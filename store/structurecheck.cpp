@@ -1,6 +1,8 @@
 #include "store/structurecheck.h"
 
 #include "store/database.h"
+#include "store/dialect.h"
+#include "store/postgres/serverstructure.h"
 #include "store/recnocolumn.h"
 #include "store/schema.h"
 
@@ -294,6 +296,8 @@ bool dropTriggersOn(const QString& table, QString* error)
 
 QList<LiveColumn> liveColumnsOf(const QString& table)
 {
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return serverColumnsOf(table);
     QList<LiveColumn> columns;
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table))))
@@ -314,6 +318,9 @@ QString declaredTypeOf(const FieldMeta& field)
 
 TableCheckOutcome checkTableStructure(const TableMeta& table)
 {
+    // A server changes columns in place; the embedded file makes a changed table anew.
+    if (dialectOf().backend() == Backend::PostgreSQL)
+        return checkServerTableStructure(table);
     TableCheckOutcome outcome;
     outcome.table = table.name;
     QString error;

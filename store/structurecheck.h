@@ -1,5 +1,6 @@
 #pragma once
-// Bringing one live table of gigwright.db to the structure its metadata describes, without losing
+// Bringing one live table of the library (gigwright.db, or on a server through
+// store/postgres/serverstructure.h) to the structure its metadata describes, without losing
 // a row or a value: missing fields are added, fields cut to ten characters get their full names
 // back, narrower fields are widened, fields of another kind are converted only when every value
 // survives (a text that would not fit is widened instead), and fields the metadata does not list

@@ -1,6 +1,9 @@
 #include "store/uselock.h"
 
 #include "core/globals.h"
+#include "store/database.h"
+#include "store/library.h"
+#include "store/postgres/serveruselock.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +21,9 @@ namespace {
 const QString kDatabaseFile = QStringLiteral("gigwright.db");
 const QString kLockFile = QStringLiteral("gigwright.lock");
 
-UseLock*& current()
+LibraryUseLock*& current()
 {
-    static UseLock* lock = nullptr;
+    static LibraryUseLock* lock = nullptr;
     return lock;
 }
 
@@ -44,7 +47,7 @@ int openFile(const QString& path, int flags)
 #ifdef F_OFD_SETLK
 // Open-file-description locks: owned by the open file, not the process, and raised or lowered in
 // one step (a refused change keeps the lock that was held).
-bool applyLock(int fd, UseLock::State wanted)
+bool applyLock(int fd, LibraryUseLock::State wanted)
 {
     struct flock fl {};
     fl.l_type = wanted == UseLock::State::Exclusive ? F_WRLCK
@@ -75,7 +78,7 @@ bool recordLocked(int fd)
 #else
 // flock(2) locks also belong to the open file description, but raising a shared lock is not one
 // step: a refused raise has already dropped the shared lock, so it is taken again.
-bool applyLock(int fd, UseLock::State wanted)
+bool applyLock(int fd, LibraryUseLock::State wanted)
 {
     const int op = wanted == UseLock::State::Exclusive ? LOCK_EX
                  : wanted == UseLock::State::Shared    ? LOCK_SH
@@ -108,6 +111,16 @@ bool isDatabaseFile(const QFileInfo& info)
         && QFileInfo::exists(info.dir().filePath(kDatabaseFile));
 }
 
+// With the library on a server, gigwright.db and the tables of the current data folder name the
+// server's library: there may be no file of that name at all.
+bool namesServerLibrary(const QFileInfo& info)
+{
+    if (!libraryOnServer() || g().datapath.isEmpty() || samePathKey(info.absolutePath()) != samePathKey(g().datapath))
+        return false;
+    return info.fileName().startsWith(kDatabaseFile, Qt::CaseInsensitive)
+        || info.suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
+}
+
 // The test on a file that is not the database.
 bool plainFileFree(const QString& path)
 {
@@ -130,6 +143,20 @@ bool plainFileFree(const QString& path)
 
 } // namespace
 
+bool libraryOnServer()
+{
+    if (databaseOpen())
+        return database().driverName() == QLatin1String("QPSQL");
+    return librarySetting().onServer();
+}
+
+std::unique_ptr<LibraryUseLock> makeLibraryUseLock()
+{
+    if (libraryOnServer())
+        return std::make_unique<ServerUseLock>();
+    return std::make_unique<UseLock>();
+}
+
 QString useLockPath(const QString& dataFolder)
 {
     const QString folder = dataFolder.isEmpty() ? g().datapath : dataFolder;
@@ -146,6 +173,11 @@ UseLock::~UseLock()
     unlock();
     if (current() == this)
         current() = nullptr;
+}
+
+QString UseLock::target() const
+{
+    return samePathKey(m_path);
 }
 
 bool UseLock::open()
@@ -196,26 +228,27 @@ void UseLock::unlock()
     m_state = State::Unlocked;
 }
 
-UseLock* currentUseLock()
+LibraryUseLock* currentUseLock()
 {
     return current();
 }
 
-void setCurrentUseLock(UseLock* lock)
+void setCurrentUseLock(LibraryUseLock* lock)
 {
     current() = lock;
 }
 
-ExclusiveUse::ExclusiveUse(UseLock* own, const QString& lockFile)
+ExclusiveUse::ExclusiveUse(LibraryUseLock* own, const QString& lockFile)
 {
-    const QString path = lockFile.isEmpty() ? useLockPath() : lockFile;
-    if (own && samePathKey(own->path()) == samePathKey(path)) {
+    // A lock that is never taken costs nothing: it tells what the guard is on.
+    std::unique_ptr<LibraryUseLock> fresh = lockFile.isEmpty() ? makeLibraryUseLock() : std::make_unique<UseLock>(lockFile);
+    if (own && own->target() == fresh->target()) {
         m_own = own;
         m_ownBefore = own->state();
         m_lock = own;
     } else {
-        m_temporary = new UseLock(path);
-        m_lock = m_temporary;
+        m_temporary = std::move(fresh);
+        m_lock = m_temporary.get();
     }
     m_granted = m_lock->tryLockExclusive();
 }
@@ -223,19 +256,22 @@ ExclusiveUse::ExclusiveUse(UseLock* own, const QString& lockFile)
 ExclusiveUse::~ExclusiveUse()
 {
     if (m_own) {
-        if (m_granted && m_ownBefore == UseLock::State::Shared)
+        if (m_granted && m_ownBefore == LibraryUseLock::State::Shared)
             m_own->lockShared();
-        else if (m_granted && m_ownBefore == UseLock::State::Unlocked)
+        else if (m_granted && m_ownBefore == LibraryUseLock::State::Unlocked)
             m_own->unlock();
     }
-    delete m_temporary;
 }
 
-bool excl_file(const QString& path, UseLock* own)
+bool excl_file(const QString& path, LibraryUseLock* own)
 {
     if (path.trimmed().isEmpty())
         return false;
     const QFileInfo info(path);
+    if (namesServerLibrary(info)) {
+        ExclusiveUse use(own);
+        return use.granted();
+    }
     if (isDatabaseFile(info)) {
         ExclusiveUse use(own, useLockPath(info.absolutePath()));
         return use.granted();
@@ -243,7 +279,7 @@ bool excl_file(const QString& path, UseLock* own)
     return plainFileFree(path);
 }
 
-bool excl_used(const QString& path, UseLock* own)
+bool excl_used(const QString& path, LibraryUseLock* own)
 {
     if (path.trimmed().isEmpty())
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/datetext.h"
 #include "store/database.h"
+#include "store/dialect.h"
 
 #include <QSaveFile>
 #include <QSqlError>
@@ -18,7 +19,10 @@ bool writeValidationLog(const QString& logPath, const QDateTime& when)
         QSqlDatabase db = database();
         report = QStringLiteral("Validation of %1 on %2\r\n").arg(db.databaseName(), dateTimeText(when));
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        if (dialectOf().backend() == Backend::PostgreSQL) {
+            // The engine's page check is a check of gigwright.db; the server keeps its own files.
+            report += QStringLiteral("The library is on a database server: there is no file of it here to check.\r\n");
+        } else if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
             report += QStringLiteral("The check could not run: %1\r\n").arg(q.lastError().text());
         } else {
             while (q.next())

@@ -49,13 +49,20 @@ Workspace::~Workspace()
 
 void Workspace::takeShare()
 {
-    if (g().datapath.isEmpty())
+    // The library on a server is shared through the server's use lock; gigwright.db through the
+    // lock file of the data folder.
+    if (g().datapath.isEmpty() && !libraryOnServer())
         return;
-    // A lock that is not held may be on the lock file of an earlier data folder.
-    if (!m_useLock || (m_useLock->state() == UseLock::State::Unlocked && m_useLock->path() != useLockPath()))
-        m_useLock = std::make_unique<UseLock>();
-    if (m_useLock->state() == UseLock::State::Unlocked)
-        m_useLock->lockShared();
+    if (m_useLock && m_useLock->state() != LibraryUseLock::State::Unlocked)
+        return;
+    // A lock that is not held may be on an earlier data folder's lock file or another library.
+    std::unique_ptr<LibraryUseLock> wanted = makeLibraryUseLock();
+    if (!m_useLock || m_useLock->target() != wanted->target()) {
+        if (currentUseLock() == m_useLock.get() && m_useLock)
+            setCurrentUseLock(wanted.get());
+        m_useLock = std::move(wanted);
+    }
+    m_useLock->lockShared();
 }
 
 void Workspace::activate()
@@ -75,7 +82,7 @@ void Workspace::deactivate()
     // The program works on in the workspace that was working before this one: its lock is the
     // caller's own from now on (without this, the caller's share would count as another user).
     if (m_useLock && currentUseLock() == m_useLock.get()) {
-        UseLock* previous = nullptr;
+        LibraryUseLock* previous = nullptr;
         for (auto it = activation().crbegin(); it != activation().crend() && !previous; ++it)
             previous = (*it)->useLock();
         setCurrentUseLock(previous);

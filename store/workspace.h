@@ -17,7 +17,7 @@
 
 namespace gw {
 
-class UseLock;
+class LibraryUseLock;
 
 class Workspace : public QObject {
     Q_OBJECT
@@ -81,7 +81,7 @@ public:
     // The share of the workspace the program works in (the one made, given a table or selected
     // last, among those still open) is the current use lock (store/uselock.h): routines that are
     // not given a workspace count it as their caller's own.
-    UseLock* useLock() const { return m_useLock.get(); }
+    LibraryUseLock* useLock() const { return m_useLock.get(); }
     // Takes the data folder for this workspace alone while the alias is open, when nobody else
     // uses it at this moment; false (and nothing changes) otherwise.
     bool holdExclusively(const QString& alias);
@@ -108,7 +108,7 @@ private:
     std::vector<std::unique_ptr<Cursor>> m_cursors;
     QString m_selected;
     Share m_share = Share::WhileOpen;
-    std::unique_ptr<UseLock> m_useLock;
+    std::unique_ptr<LibraryUseLock> m_useLock;
     QStringList m_exclusive;  // aliases opened for exclusive use
 };
 

@@ -1,9 +1,12 @@
 #include "programs/safecopy/safecopyjob.h"
 
+#include "programs/safecopy/serverlibrary.h"
 #include "programs/safecopy/ziparchive.h"
 #include "shell/inifile.h"
 #include "shell/inimgr.h"
+#include "store/databasesetting.h"
 #include "store/dbfiles.h"
+#include "store/postgres/serverdump.h"
 #include "store/uselock.h"
 
 #include <QDir>
@@ -14,6 +17,7 @@
 
 #include <cerrno>
 #include <future>
+#include <memory>
 #include <cstdio>
 
 namespace gw::safecopy {
@@ -24,6 +28,8 @@ const QString kSection = QStringLiteral("GIGWRIGHT");
 const QString kSafecopySection = QStringLiteral("SAFECOPY");
 const QString kManifest = QStringLiteral("gigwright-backup.txt");
 const QString kDatabaseEntry = QStringLiteral("Data/gigwright.db");
+// A library on a server, in pg_dump's custom format, in the database file's place.
+const QString kServerDumpEntry = QStringLiteral("Data/gigwright.dump");
 const QString kSettingsEntry = QStringLiteral("GIGWRIGHT.INI");
 const QString kPartialPrefix = QStringLiteral(".gigwright-backup-");
 
@@ -63,7 +69,7 @@ QStringList filesUnder(const QString& folder, bool dataFolder)
         if (dataFolder) {
             const QString lower = relative.toLower();
             if (lower == QLatin1String("gigwright.db") || lower.startsWith(QLatin1String("gigwright.db-"))
-                || lower == QLatin1String("gigwright.lock"))
+                || lower == QLatin1String("gigwright.lock") || lower == QLatin1String("gigwright.dump"))
                 continue;
         }
         if (it.fileInfo().isFile())
@@ -168,6 +174,17 @@ bool copyTree(const QString& from, const QString& to, const QStringList& names)
     return true;
 }
 
+// True when the working folder's library is on a server, with its setting.
+bool serverLibraryOf(const Places& places, DatabaseSetting* setting)
+{
+    return parseDatabaseSetting(places.library, setting) && setting->onServer();
+}
+
+QString inUseText()
+{
+    return QStringLiteral("Another copy of Gigwright is using the data folder. Close every copy of Gigwright and try again.");
+}
+
 } // namespace
 
 Places placesOf(const QString& workingFolder)
@@ -188,6 +205,7 @@ Places placesOf(const QString& workingFolder)
     places.data = folder("DATAPATH", "Data");
     places.reports = folder("REPTPATH", "Reports");
     places.attachments = folder("ATTACHPATH", "Attachments");
+    places.library = ini::readValue(text, kSection, databaseSettingKey());
     return places;
 }
 
@@ -212,7 +230,8 @@ ArchiveCheck checkArchive(const QString& archive, const Progress& progress, bool
             return check;
         }
     }
-    if (!check.entries.contains(kDatabaseEntry) || !check.entries.contains(kManifest)) {
+    check.onServer = check.entries.contains(kServerDumpEntry);
+    if ((!check.entries.contains(kDatabaseEntry) && !check.onServer) || !check.entries.contains(kManifest)) {
         check.error = QStringLiteral("The file %1 is not a Gigwright backup.").arg(QDir::toNativeSeparators(archive));
         return check;
     }
@@ -229,6 +248,23 @@ ArchiveCheck checkArchive(const QString& archive, const Progress& progress, bool
         return check;
     }
     if (!deep) {
+        check.rows = listed;
+        check.ok = true;
+        return check;
+    }
+    if (check.onServer) {
+        // A dump is checked by the server's restore program reading its whole table of contents;
+        // its rows are counted where it is restored.
+        const QString dump = temp.filePath(QStringLiteral("gigwright.dump"));
+        QString why;
+        if (!zip.extract(kServerDumpEntry, dump)) {
+            check.error = QStringLiteral("The backup's database cannot be read: %1").arg(zip.error());
+            return check;
+        }
+        if (!isServerDump(dump, &why)) {
+            check.error = QStringLiteral("The backup's database is damaged: %1").arg(why);
+            return check;
+        }
         check.rows = listed;
         check.ok = true;
         return check;
@@ -260,9 +296,25 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
         result.error = QStringLiteral("The folder %1 cannot be written to.").arg(QDir::toNativeSeparators(target));
         return result;
     }
-    if (!QFileInfo(places.database()).isFile()) {
+    DatabaseSetting server;
+    const bool onServer = serverLibraryOf(places, &server);
+    if (!onServer && !QFileInfo(places.database()).isFile()) {
         result.error = QStringLiteral("There is no database to back up in %1.").arg(QDir::toNativeSeparators(places.data));
         return result;
+    }
+    // A library on a server is dumped while no other copy of Gigwright uses it; the lock is held
+    // until the archive is written.
+    std::unique_ptr<ServerLibrary> library;
+    if (onServer) {
+        library = std::make_unique<ServerLibrary>(server);
+        if (!library->connected()) {
+            result.error = QStringLiteral("The database could not be copied: %1").arg(library->error());
+            return result;
+        }
+        if (!library->exclusive()) {
+            result.error = inUseText();
+            return result;
+        }
     }
     // What an earlier run that was cut off left behind.
     for (const QString& stale : QDir(target).entryList({kPartialPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
@@ -271,20 +323,27 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
     const QString finalName = target + backupFileName(when);
     const QString partial = target + kPartialPrefix + backupFileName(when) + QStringLiteral(".partial");
     QTemporaryDir temp;
-    const QString copy = temp.filePath(QStringLiteral("gigwright.db"));
+    const QString copy = temp.filePath(onServer ? QStringLiteral("gigwright.dump") : QStringLiteral("gigwright.db"));
     if (!tell(progress, QStringLiteral("Copying the database"), 0, 3)) {
         result.cancelled = true;
         return result;
     }
     QString error;
-    if (!copyDatabase(places.database(), copy, &error, false)) {
+    if (onServer ? !library->dump(copy, &error) : !copyDatabase(places.database(), copy, &error, false)) {
         result.error = QStringLiteral("The database could not be copied: %1").arg(error);
         return result;
     }
     // The copy is checked while the archive is written from it: the archive's checksums then tie
-    // the archived bytes to the checked copy.
-    result.rows = countRows(copy);
-    auto checked = std::async(std::launch::async, [copy] { return checkIntegrity(copy); });
+    // the archived bytes to the checked copy. A dump is read through by the server's restore
+    // program instead.
+    result.rows = onServer ? library->rows() : countRows(copy);
+    auto checked = std::async(onServer ? std::launch::deferred : std::launch::async, [copy, onServer] {
+        if (!onServer)
+            return checkIntegrity(copy);
+        IntegrityReport report;
+        report.opened = report.ok = isServerDump(copy, &report.detail);
+        return report;
+    });
     const auto copyChecked = [&]() -> bool {
         const IntegrityReport integrity = checked.get();
         if (!integrity.ok) {
@@ -298,7 +357,7 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
         ZipWriter zip(partial);
         // The database is stored as it is: compressing a large library would take longer than
         // everything else together; the other files shrink well.
-        bool ok = zip.ok() && zip.addFile(kDatabaseEntry, copy, false);
+        bool ok = zip.ok() && zip.addFile(onServer ? kServerDumpEntry : kDatabaseEntry, copy, false);
         if (ok && !places.settings.isEmpty())
             ok = zip.addFile(kSettingsEntry, places.settings);
         for (const QString& name : filesUnder(places.data, true))
@@ -349,6 +408,96 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
     return result;
 }
 
+namespace {
+
+// The restore of a server's library: the library as it is now is dumped into the kept folder with
+// the data folder's files, then the archive's dump replaces the library in one transaction of the
+// server, and the archive's files take their places.
+Result restoreServerBackup(const Places& places, const DatabaseSetting& server, const QString& archive,
+                           const ArchiveCheck& check, const Progress& progress, const QDateTime& when)
+{
+    Result result;
+    result.archive = archive;
+    // Held to the end: no copy of Gigwright may use the library while it is replaced.
+    const ServerLibrary library(server);
+    if (!library.connected()) {
+        result.error = QStringLiteral("The library on the database server cannot be reached, so nothing was restored. %1")
+                           .arg(library.error());
+        return result;
+    }
+    if (!library.exclusive()) {
+        result.error = inUseText();
+        return result;
+    }
+    if (!tell(progress, QStringLiteral("Keeping the data as it is now"), 0, 3)) {
+        result.cancelled = true;
+        return result;
+    }
+    const QString kept = places.working + QStringLiteral("Before restore ") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString error;
+    bool ok = QDir().mkpath(kept + QStringLiteral("/Data"));
+    ok = ok && library.dump(kept + QStringLiteral("/Data/gigwright.dump"), &error);
+    ok = ok && copyTree(places.data, kept + QStringLiteral("/Data"), filesUnder(places.data, true));
+    ok = ok && copyTree(places.reports, kept + QStringLiteral("/Reports"), filesUnder(places.reports, false));
+    if (ok && !places.settings.isEmpty())
+        ok = QFile::copy(places.settings, kept + QLatin1Char('/') + kSettingsEntry);
+    if (ok && check.hasAttachments)
+        ok = copyTree(places.attachments, kept + QStringLiteral("/Attachments"), filesUnder(places.attachments, false));
+    if (!ok) {
+        QDir(kept).removeRecursively();
+        result.error = QStringLiteral("The data as it is now could not be kept, so nothing was restored. %1").arg(error);
+        return result;
+    }
+    result.keptCopy = kept;
+
+    if (!tell(progress, QStringLiteral("Unpacking the backup"), 1, 3)) {
+        result.cancelled = true;
+        return result;
+    }
+    QTemporaryDir staging(places.working + QStringLiteral(".gigwright-restore-XXXXXX"));
+    const QString stagedDump = staging.filePath(kServerDumpEntry);
+    ZipReader zip(archive);
+    QList<QPair<QString, QString>> moves;  // staged file, its place
+    ok = staging.isValid() && zip.ok();
+    for (const QString& entry : check.entries) {
+        if (!ok || entry == kManifest)
+            continue;
+        const QString staged = staging.filePath(entry);
+        QDir().mkpath(QFileInfo(staged).absolutePath());
+        ok = zip.extract(entry, staged);
+        if (entry != kServerDumpEntry)
+            moves.append({staged, targetOf(places, entry)});
+    }
+    if (!ok) {
+        result.error = QStringLiteral("The backup could not be unpacked; nothing was restored. %1").arg(zip.error());
+        return result;
+    }
+    if (!tell(progress, QStringLiteral("Putting the backup in place"), 2, 3)) {
+        result.cancelled = true;
+        return result;
+    }
+    if (!library.restore(stagedDump, &error)) {
+        result.error = QStringLiteral("The restored database could not be put in place; nothing was restored. %1").arg(error);
+        return result;
+    }
+    QStringList failed;
+    for (const auto& move : moves) {
+        if (!replaceFile(move.first, move.second))
+            failed.append(QDir::toNativeSeparators(move.second));
+    }
+    result.rows = library.rows();
+    if (!failed.isEmpty()) {
+        result.error = QStringLiteral("The database was restored, but these files could not be: %1")
+                           .arg(failed.join(QStringLiteral(", ")));
+        return result;
+    }
+    tell(progress, QStringLiteral("Done"), 3, 3);
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
 Result restoreBackup(const Places& places, const QString& archive, const Progress& progress, const QDateTime& when)
 {
     Result result;
@@ -358,11 +507,21 @@ Result restoreBackup(const Places& places, const QString& archive, const Progres
         result.error = check.error;
         return result;
     }
+    DatabaseSetting server;
+    const bool onServer = serverLibraryOf(places, &server);
+    if (check.onServer != onServer) {
+        result.error = onServer ? QStringLiteral("The backup holds a library in the file gigwright.db, and the library of "
+                                                 "this working folder is on a database server: nothing was restored.")
+                                : QStringLiteral("The backup holds a library of a database server, and the library of "
+                                                 "this working folder is the file gigwright.db: nothing was restored.");
+        return result;
+    }
+    if (onServer)
+        return restoreServerBackup(places, server, archive, check, progress, when);
     // Held to the end: no copy of Gigwright may open the data while it is replaced.
     ExclusiveUse use(nullptr, useLockPath(places.data));
     if (!use.granted()) {
-        result.error = QStringLiteral("Another copy of Gigwright is using the data folder. "
-                                      "Close every copy of Gigwright and try again.");
+        result.error = inUseText();
         return result;
     }
     if (!tell(progress, QStringLiteral("Keeping the data as it is now"), 0, 3)) {

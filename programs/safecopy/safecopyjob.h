@@ -19,6 +19,7 @@ struct Places {
     QString data;         // the data folder (gigwright.db)
     QString reports;
     QString attachments;
+    QString library;      // the DATABASE setting: "" for gigwright.db, else the server's library
 
     QString database() const { return data + QStringLiteral("/gigwright.db"); }
 };
@@ -47,11 +48,13 @@ struct ArchiveCheck {
     QString error;
     QStringList entries;
     bool hasAttachments = false;
+    bool onServer = false;  // the archive holds a library of a server (a dump), not gigwright.db
     QMap<QString, qint64> rows;
 };
 ArchiveCheck checkArchive(const QString& archive, const Progress& progress = {}, bool deep = true);
 
-// A consistent copy of the database (other copies of Gigwright may go on writing meanwhile),
+// A consistent copy of the database (other copies of Gigwright may go on writing meanwhile; a
+// library on a server is dumped with pg_dump while no other copy uses it, in place of the file),
 // the settings file, the data folder's other files, the layouts and, with attachments, the
 // attachments folder, written into folder and verified before it gets its name.
 Result makeBackup(const Places& places, const QString& folder, bool attachments, const Progress& progress = {},
@@ -59,7 +62,9 @@ Result makeBackup(const Places& places, const QString& folder, bool attachments,
 
 // Checks the archive, keeps the current data as "Before restore YYYYMMDD-HHMMSS" in the working
 // folder, then puts the archive's files in place, the database in one step. Needs the data
-// folder to itself: no other copy of Gigwright may be running on it.
+// folder to itself: no other copy of Gigwright may be running on it. A backup of a library on a
+// server is restored into the server's library (pg_restore, one transaction); an archive of the
+// other kind of library than the working folder's is refused.
 Result restoreBackup(const Places& places, const QString& archive, const Progress& progress = {},
                      const QDateTime& when = QDateTime::currentDateTime());
 

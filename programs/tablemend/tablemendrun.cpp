@@ -1,7 +1,10 @@
 #include "programs/tablemend/tablemendrun.h"
 
+#include "shell/inifile.h"
+#include "store/databasesetting.h"
 #include "store/uselock.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace gw::tablemend {
@@ -48,8 +51,50 @@ QString usageText()
                           "new file, which takes the damaged file's place; the damaged file is kept beside it.\n");
 }
 
+namespace {
+
+QString samePath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The DATABASE setting of the settings file whose data folder holds the file; "" without one.
+QString databaseSettingFor(const QString& file)
+{
+    const QString dataFolder = samePath(QFileInfo(file).absolutePath());
+    const QStringList candidates = {QDir::currentPath(), QFileInfo(dataFolder).absolutePath(), dataFolder};
+    for (const QString& folder : candidates) {
+        const QString settings = ini::findOnDisk(QDir(folder).filePath(QStringLiteral("GIGWRIGHT.INI")));
+        QString text;
+        ini::Charset charset = ini::Charset::Utf8;
+        if (settings.isEmpty() || !ini::readText(settings, &text, &charset))
+            continue;
+        QString data = ini::readValue(text, databaseSettingSection(), QStringLiteral("DATAPATH"));
+        data = data.isEmpty() ? QStringLiteral("Data") : QDir::fromNativeSeparators(data);
+        if (samePath(QDir(QFileInfo(settings).absolutePath()).absoluteFilePath(data)) == dataFolder)
+            return ini::readValue(text, databaseSettingSection(), databaseSettingKey());
+    }
+    return {};
+}
+
+} // namespace
+
+QString serverLibraryRefusal(const QString& file)
+{
+    DatabaseSetting setting;
+    if (!parseDatabaseSetting(databaseSettingFor(file), &setting) || !setting.onServer())
+        return {};
+    return QStringLiteral("The library of this data folder is on a database server. The repair program mends only a "
+                          "library in the file gigwright.db.");
+}
+
 QString usePermission(const QString& file, bool fromProgram)
 {
+    const QString server = serverLibraryRefusal(file);
+    if (!server.isEmpty())
+        return server;
     if (fromProgram)
         return {};
     ExclusiveUse use(nullptr, useLockPath(QFileInfo(file).absolutePath()));
@@ -61,6 +106,12 @@ QString usePermission(const QString& file, bool fromProgram)
 
 SalvageReport repair(const QString& file, bool fromProgram, const SalvageProgress& progress)
 {
+    const QString server = serverLibraryRefusal(file);
+    if (!server.isEmpty()) {
+        SalvageReport refused;
+        refused.error = server;
+        return refused;
+    }
     if (!fromProgram) {
         // Held for the whole repair, so nobody opens the database while it is replaced.
         ExclusiveUse use(nullptr, useLockPath(QFileInfo(file).absolutePath()));

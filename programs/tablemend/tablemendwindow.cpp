@@ -120,6 +120,12 @@ void TablemendWindow::startRepair()
     const QString target = file();
     if (m_running || target.isEmpty())
         return;
+    // A library on a server has no file here to mend, whether or not gigwright.db is there.
+    const QString server = serverLibraryRefusal(target);
+    if (!server.isEmpty()) {
+        m_status->setText(server);
+        return;
+    }
     if (!QFileInfo(target).isFile()) {
         m_status->setText(QStringLiteral("The file %1 does not exist.").arg(QDir::toNativeSeparators(target)));
         return;

@@ -1,6 +1,7 @@
 #include "store/postgres/serveruselock.h"
 
 #include "store/database.h"
+#include "store/library.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,11 +15,20 @@ ServerUseLock::ServerUseLock()
 {
     static std::atomic<int> counter{0};
     m_connection = QStringLiteral("gigwright-uselock%1").arg(++counter);
+    const QSqlDatabase main = database();
+    const bool open = main.isOpen() && main.driverName() == QLatin1String("QPSQL");
+    const DatabaseSetting& setting = librarySetting();
+    m_target = QStringLiteral("postgresql://%1:%2/%3")
+                   .arg(open ? main.hostName() : setting.host)
+                   .arg(open ? main.port() : setting.port)
+                   .arg(open ? main.databaseName() : setting.databaseName);
 }
 
 ServerUseLock::~ServerUseLock()
 {
     unlock();
+    if (currentUseLock() == this)
+        setCurrentUseLock(nullptr);
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);

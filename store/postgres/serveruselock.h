@@ -13,24 +13,24 @@
 
 namespace gw {
 
-class ServerUseLock {
+class ServerUseLock : public LibraryUseLock {
 public:
-    using State = UseLock::State;
-
     // A lock on the library of the program's server connection. Nothing is locked yet.
     ServerUseLock();
-    ~ServerUseLock();
+    ~ServerUseLock() override;
     ServerUseLock(const ServerUseLock&) = delete;
     ServerUseLock& operator=(const ServerUseLock&) = delete;
 
     // As UseLock: shared without waiting (false while another holds it exclusively; from
     // Exclusive it lowers the lock); exclusive without waiting (false while anyone else holds it;
     // from Shared a refused raise keeps the shared lock).
-    bool lockShared();
-    bool tryLockExclusive();
-    void unlock();
+    bool lockShared() override;
+    bool tryLockExclusive() override;
+    void unlock() override;
 
-    State state() const { return m_state; }
+    State state() const override { return m_state; }
+    // The server and database of the program's connection when the lock was made.
+    QString target() const override { return m_target; }
     // Why the last request failed, when the server refused it rather than another user holding it.
     const QString& lastError() const { return m_error; }
 
@@ -42,6 +42,7 @@ private:
     bool connect();
 
     QString m_connection;
+    QString m_target;
     State m_state = State::Unlocked;
     QString m_error;
 };

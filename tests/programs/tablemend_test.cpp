@@ -190,3 +190,49 @@ TEST(TablemendProgram, CommandLineRules)
         EXPECT_EQ(command.fromProgram, c.fromProgram) << c.args.join(' ').toStdString();
     }
 }
+
+TEST(TablemendProgram, ALibraryOnADatabaseServerIsNotTheFileAndNothingIsChanged)
+{
+    const QString refusal = "The library of this data folder is on a database server. The repair program mends only a "
+                            "library in the file gigwright.db.";
+    struct Case {
+        const char* name;
+        QByteArray settings;  // GIGWRIGHT.INI of the working folder beside the data folder
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a server named", "[GIGWRIGHT]\r\nDATABASE=postgresql://band@/gigs?host=/tmp\r\n", true},
+        {"a server named, the data folder named too",
+         "[GIGWRIGHT]\r\nDATAPATH=Data\r\nDATABASE=postgresql://band@server.local:5433/gigs\r\n", true},
+        {"the setting names another data folder", "[GIGWRIGHT]\r\nDATAPATH=Elsewhere\r\nDATABASE=postgresql://band@/gigs\r\n",
+         false},
+        {"an empty setting", "[GIGWRIGHT]\r\nDATABASE=\r\n", false},
+        {"no settings file", "", false},
+    };
+    const QString program = gwtest::binDir() + "/tablemend";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library library(500);
+        library.overwritePages(library.pageCount() / 2, 2);
+        if (!c.settings.isEmpty())
+            gwtest::writeAll(library.folder().file("GIGWRIGHT.INI"), c.settings);
+        const QByteArray before = digest(library.database());
+
+        EXPECT_EQ(gw::tablemend::serverLibraryRefusal(library.database()), c.refused ? refusal : QString());
+        // The batch run, started in a folder of its own: the settings beside the data folder count.
+        QProcess p;
+        p.setWorkingDirectory(library.folder().file("Temp"));
+        p.start(program, {"--batch", library.database()});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (c.refused) {
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_EQ(out, "The database could not be repaired: " + refusal + "\nNothing was changed.\n");
+            EXPECT_EQ(digest(library.database()), before) << "the file was changed";
+            EXPECT_FALSE(gw::checkIntegrity(library.database()).ok);
+        } else {
+            EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+            EXPECT_TRUE(gw::checkIntegrity(library.database()).ok);
+        }
+    }
+}

@@ -1,6 +1,6 @@
-// File > Backup Database with the library on a database server: the backup program copies a file,
-// and the file in the data folder is not the library, so the command says why it does nothing and
-// leaves the server's library open as it was.
+// File > Backup Database with the library on a database server: the program lets go of the
+// server's library (no use lock of its own left on it), runs the backup program, which dumps the
+// library with the server's tools, and opens the same server library again afterwards.
 
 #include "core/dialogs.h"
 #include "core/scripteddialogs.h"
@@ -10,10 +10,14 @@
 #include "store/dialect.h"
 #include "store/library.h"
 #include "store/schema.h"
+#include "store/uselock.h"
+#include "store/workspace.h"
 #include "support/pgserver.h"
 #include "support/workfolder.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -50,7 +54,7 @@ struct ServerBackup {
 
 } // namespace
 
-TEST(BackupOnServer, SaysBackupIsNotAvailableAndKeepsTheServersLibraryOpen)
+TEST(BackupOnServer, RunsTheBackupProgramWithTheLibraryLetGoAndOpensTheServersLibraryAgain)
 {
     QString error;
     gwtest::PgServer* server = gwtest::PgServer::shared(&error);
@@ -58,25 +62,39 @@ TEST(BackupOnServer, SaysBackupIsNotAvailableAndKeepsTheServersLibraryOpen)
     const QString name = server->createDatabase(&error);
     ASSERT_FALSE(name.isEmpty()) << error.toStdString();
     ServerBackup f;
+    // The stand-in backup program notes how many advisory locks (the use locks) are held on the
+    // server while it runs.
+    gwtest::writeAll(f.tools + "/safecopy",
+                     ("#!/bin/sh\n" + gwtest::pgBinDir() + "/psql -h '" + server->socketFolder() + "' -U " + server->user()
+                      + " -d " + name + " -Atc \"SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'\""
+                      + " > \"$(dirname \"$0\")/safecopy.ran\"\n")
+                         .toUtf8());
     ASSERT_TRUE(configureLibrary(server->uri(name), &error)) << error.toStdString();
     ASSERT_TRUE(openLibrary(&error)) << error.toStdString();
     ASSERT_TRUE(ensureSchema(&error)) << error.toStdString();
+    // A window of the program uses the library through a workspace of its own.
+    auto* window = new QDialog;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Workspace> workspace = new Workspace("frmsetlist", window);
+    window->show();
+    ASSERT_EQ(workspace->useLock()->state(), LibraryUseLock::State::Shared);
+    {
+        QSqlQuery held(database());
+        ASSERT_TRUE(held.exec("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'") && held.next());
+        ASSERT_EQ(held.value(0).toInt(), 1) << "the window's share is not the server's use lock";
+    }
 
     makedbbackup();
 
-    const std::vector<MessageRequest> shown = f.dialogs->messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Backup Database");
-    EXPECT_EQ(shown[0].text, "The library is on a database server. Backup of a server library is not available in "
-                             "Gigwright yet: back it up with the server's own dump tools.");
-    EXPECT_EQ(shown[0].icon, MsgIcon::Information);
-    EXPECT_EQ(shown[0].buttons, MsgButtons::Ok);
-    EXPECT_FALSE(QFile::exists(f.tools + "/safecopy.ran")) << "the backup program ran on a file that is not the library";
-    // Still the server's library, and no file was made in its place.
+    EXPECT_TRUE(f.dialogs->messages().empty()) << f.dialogs->messages().front().text.toStdString();
+    ASSERT_TRUE(QFile::exists(f.tools + "/safecopy.ran")) << "the backup program did not run";
+    EXPECT_EQ(gwtest::readAll(f.tools + "/safecopy.ran").trimmed(), "0") << "the program still held the library";
+    // The server's library is open again, and no file was made in its place.
     ASSERT_TRUE(databaseOpen());
     EXPECT_EQ(dialectOf().backend(), Backend::PostgreSQL);
     QSqlQuery q(database());
     ASSERT_TRUE(q.exec("SELECT current_database()") && q.next());
     EXPECT_EQ(q.value(0).toString(), name);
     EXPECT_FALSE(QFile::exists(databasePath()));
+    EXPECT_TRUE(workspace.isNull()) << "the window was not closed";
 }
