@@ -106,7 +106,7 @@ QString difference(const QString& a, const QString& b)
                 return table.name + QStringLiteral(": the record-number counters differ");
         }
     }
-    return rows > kSongs ? QString() : QStringLiteral("fewer rows than songs");
+    return rows >= kSongs ? QString() : QStringLiteral("fewer rows than songs");
 }
 
 void BM_MoveToServer(benchmark::State& state)
