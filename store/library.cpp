@@ -87,7 +87,8 @@ bool openLibrary(QString* error)
         return true;
     // Connected first without one (the socket or the server's client configuration may not need
     // it); asked for only when the server wants a password that neither keyring nor user gave.
-    if (password.isEmpty() && serverWantsPassword(failure) && openWithTypedPassword(&failure))
+    if (password.isEmpty() && (serverWantsPassword(failure) || serverNeedsPassword(setting()))
+        && openWithTypedPassword(&failure))
         return true;
     if (error)
         *error = failure;

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <libpq-fe.h>
+
 #include <atomic>
 
 namespace gw {
@@ -86,12 +88,29 @@ bool serverWantsPassword(const QString& failure)
            || failure.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive);
 }
 
+bool serverNeedsPassword(const DatabaseSetting& setting)
+{
+    const QByteArray host = setting.host.toUtf8();
+    const QByteArray port = QByteArray::number(setting.port);
+    const QByteArray user = setting.user.toUtf8();
+    const QByteArray name = setting.databaseName.toUtf8();
+    const QByteArray ssl = (setting.sslMode.isEmpty() ? QStringLiteral("prefer") : setting.sslMode).toUtf8();
+    const QByteArray timeout = QByteArray::number(kServerConnectSeconds);
+    const char* keys[] = {"host", "port", "user", "dbname", "sslmode", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), name.constData(),
+                            ssl.constData(), timeout.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    const bool needs = conn && PQstatus(conn) == CONNECTION_BAD && PQconnectionNeedsPassword(conn);
+    PQfinish(conn);
+    return needs;
+}
+
 ServerProbe probeServer(const DatabaseSetting& setting, const QString& password)
 {
     ServerProbe probe;
     OwnConnection c;
     if (!c.openServer(setting, password, &probe.failure)) {
-        probe.wantsPassword = serverWantsPassword(probe.failure);
+        probe.wantsPassword = serverWantsPassword(probe.failure) || (password.isEmpty() && serverNeedsPassword(setting));
         return probe;
     }
     probe.connected = true;

@@ -37,6 +37,11 @@ private:
 // got; true for such an answer (a connection failure's text).
 bool serverWantsPassword(const QString& failure);
 
+// Asks the server's client library itself whether the server wants a password for the setting's
+// user that neither the connection nor the user's password file gives: the same question as
+// serverWantsPassword, answered whatever language the messages are in. One connection attempt.
+bool serverNeedsPassword(const DatabaseSetting& setting);
+
 struct ServerProbe {
     bool connected = false;
     QString version;    // the server's own version text (SHOW server_version)

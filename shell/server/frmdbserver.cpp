@@ -272,7 +272,9 @@ void frmdbserver::cmdtest()
         return;
     const ServerProbe probe = probeServer(s, password(s));
     if (!probe.connected) {
-        say(QStringLiteral("Could not connect. ") + plainConnectionFailure(s, probe.failure), true);
+        say(QStringLiteral("Could not connect. ")
+                + (probe.wantsPassword ? passwordWantedText(s) : plainConnectionFailure(s, probe.failure)),
+            true);
         return;
     }
     QString holds;

@@ -14,15 +14,20 @@ QString serverPlace(const DatabaseSetting& s)
     return QStringLiteral("%1:%2").arg(s.host).arg(s.port);
 }
 
+QString passwordWantedText(const DatabaseSetting& s)
+{
+    return QStringLiteral("The server wants the password of the user %1, and none was given or it was not the right "
+                          "one.")
+        .arg(s.user);
+}
+
 QString plainConnectionFailure(const DatabaseSetting& s, const QString& failure)
 {
     auto has = [&](const char* words) { return failure.contains(QLatin1String(words), Qt::CaseInsensitive); };
     if (has("driver of Qt SQL is not installed"))
         return QStringLiteral("This computer lacks the PostgreSQL driver of Qt SQL (the package libqt6sql6-psql).");
     if (serverWantsPassword(failure))
-        return QStringLiteral("The server wants the password of the user %1, and none was given or it was not "
-                              "the right one.")
-            .arg(s.user);
+        return passwordWantedText(s);
     // The server's words: FATAL: database "x" does not exist / role "x" does not exist.
     if (has("does not exist") && has("database \""))
         return QStringLiteral("The server has no database named %1.").arg(s.databaseName);

@@ -12,6 +12,9 @@ namespace gw {
 // server's own words where none of the known cases fits.
 QString plainConnectionFailure(const DatabaseSetting& setting, const QString& failure);
 
+// The server wants a password it was not given, or refused the one it got.
+QString passwordWantedText(const DatabaseSetting& setting);
+
 // Where the server is, for a sentence: "nas:5432", or "this computer (socket folder /run/x)".
 QString serverPlace(const DatabaseSetting& setting);
 

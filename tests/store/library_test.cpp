@@ -4,6 +4,7 @@
 #include "storetest.h"
 
 #include "store/library.h"
+#include "store/ownconnection.h"
 #include "store/serverpassword.h"
 #include "core/scripteddialogs.h"
 
@@ -178,4 +179,31 @@ TEST_F(Library, AServerThatIsNotThereIsNotAskedForAPassword)
     EXPECT_FALSE(openLibrary(&error));
     EXPECT_TRUE(script->passwordPrompts().empty());
     EXPECT_TRUE(error.startsWith("Could not connect to the database server: ")) << error;
+}
+
+TEST_F(Library, TheClientLibraryItselfSaysWhetherTheServerWantsAPassword)
+{
+    // The answer that does not depend on the language of the server's messages.
+    QString error;
+    gwtest::PgServer* server = gwtest::PgServer::shared(&error);
+    ASSERT_NE(server, nullptr) << error;
+    const QString trusted = server->createDatabase(&error);
+    ASSERT_FALSE(trusted.isEmpty()) << error;
+    const QString guarded = server->createPasswordDatabase(QStringLiteral("pw"), &error);
+    ASSERT_FALSE(guarded.isEmpty()) << error;
+    const struct {
+        QString uri;
+        bool needs;
+    } cases[] = {
+        {server->uri(trusted), false},
+        {server->uriAs(server->passwordUser(), guarded), true},
+        {server->uri(QStringLiteral("nosuchdb")), false},
+        {QStringLiteral("postgresql://band@/library?host=") + folder.file("nosocket"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri.toStdString());
+        DatabaseSetting s;
+        ASSERT_TRUE(parseDatabaseSetting(c.uri, &s, &error)) << error;
+        EXPECT_EQ(serverNeedsPassword(s), c.needs);
+    }
 }
