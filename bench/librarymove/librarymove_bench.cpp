@@ -120,13 +120,16 @@ void BM_MoveToServer(benchmark::State& state)
         if (!newDatabase(&server, &error))
             return state.SkipWithError(qPrintable(error));
         state.ResumeTiming();
-        const gw::MoveResult r = gw::moveLibraryToServer(sourceFile(), server, QString());
+        gw::MoveControl control;
+        control.batchRows = int(state.range(0));
+        const gw::MoveResult r = gw::moveLibraryToServer(sourceFile(), server, QString(), control);
         if (!r.moved())
             return state.SkipWithError(qPrintable(r.message));
         state.counters["rows"] = double(r.rows);
     }
 }
-BENCHMARK(BM_MoveToServer)->Unit(benchmark::kSecond)->Iterations(1);
+// Rows per INSERT: 64 is what the program uses.
+BENCHMARK(BM_MoveToServer)->ArgName("batch")->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_MoveBackToFile(benchmark::State& state)
 {
