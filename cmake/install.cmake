@@ -94,7 +94,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GW_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
+# The PostgreSQL driver of Qt SQL and pg_dump, for a library on a database server.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, postgresql-client, qt6-qpa-plugins")
 # Recommended: the media player's decoders, the Wayland platform plugin, opening files in the
 # desktop's programs, a font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

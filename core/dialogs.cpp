@@ -50,6 +50,11 @@ void notice(const QString& text)
     dialogs().notice(text);
 }
 
+PasswordAnswer askPassword(const QString& text, const QString& title)
+{
+    return dialogs().password({title, text});
+}
+
 QList<MsgResult> buttonResults(MsgButtons buttons)
 {
     switch (buttons) {

@@ -42,6 +42,17 @@ struct FileRequest {
     bool confirmOverwrite = true;
 };
 
+// A masked single-line field for a password, with OK and Cancel.
+struct PasswordRequest {
+    QString title;  // window title
+    QString text;   // what is asked for, above the field
+};
+
+struct PasswordAnswer {
+    bool accepted = false;  // OK was pressed (an empty password is a password too)
+    QString password;
+};
+
 // A wait the user can cancel, shown while the program retries something (a busy database).
 class Wait {
 public:
@@ -61,6 +72,9 @@ public:
     // The chosen path, or "" when the user cancelled.
     virtual QString file(const FileRequest& request) = 0;
     virtual std::unique_ptr<Wait> wait(const QString& text, const QString& title) = 0;
+    // Asks for a password; the answer is never shown, logged or kept by the facade. A facade that
+    // cannot ask (no one at a screen) answers Cancel.
+    virtual PasswordAnswer password(const PasswordRequest&) { return {}; }
 };
 
 // The installed facade (a silent stand-in that answers every box with its default button until
@@ -73,6 +87,7 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> dialogs);
 MsgResult messagebox(const QString& text, const QString& title, MsgIcon icon = MsgIcon::None,
                      MsgButtons buttons = MsgButtons::Ok, int defaultButton = 1, int timeoutMs = 0);
 void notice(const QString& text);
+PasswordAnswer askPassword(const QString& text, const QString& title);
 
 // The result a button set gives for its n-th button (1-based), e.g. (YesNo, 2) -> No.
 MsgResult buttonResult(MsgButtons buttons, int n);

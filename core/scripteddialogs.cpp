@@ -37,6 +37,18 @@ ScriptedDialogs& ScriptedDialogs::answerFile(const QString& path)
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::answerPassword(const QString& password)
+{
+    m_passwordAnswers.push_back({true, password});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::cancelPassword()
+{
+    m_passwordAnswers.push_back({});
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::cancelWaitAfter(int polls)
 {
     m_cancelAfter = polls;
@@ -78,6 +90,15 @@ int ScriptedDialogs::waits() const
     return n;
 }
 
+std::vector<PasswordRequest> ScriptedDialogs::passwordPrompts() const
+{
+    std::vector<PasswordRequest> out;
+    for (const auto& s : m_shown)
+        if (s.kind == Shown::Kind::Password)
+            out.push_back({s.message.title, s.message.text});
+    return out;
+}
+
 int ScriptedDialogs::unscripted() const
 {
     int n = 0;
@@ -91,6 +112,7 @@ void ScriptedDialogs::clear()
     m_shown.clear();
     m_answers.clear();
     m_fileAnswers.clear();
+    m_passwordAnswers.clear();
     m_cancelAfter = -1;
 }
 
@@ -143,6 +165,24 @@ std::unique_ptr<Wait> ScriptedDialogs::wait(const QString& text, const QString& 
     s.message.title = title;
     m_shown.push_back(s);
     return std::make_unique<ScriptedWait>(m_cancelAfter, onWaitPoll);
+}
+
+PasswordAnswer ScriptedDialogs::password(const PasswordRequest& request)
+{
+    Shown s;
+    s.kind = Shown::Kind::Password;
+    s.message.title = request.title;
+    s.message.text = request.text;
+    PasswordAnswer answer;
+    if (!m_passwordAnswers.empty()) {
+        answer = m_passwordAnswers.front();
+        m_passwordAnswers.pop_front();
+    } else {
+        s.scripted = false;
+    }
+    s.accepted = answer.accepted;
+    m_shown.push_back(s);
+    return answer;
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs()

@@ -12,13 +12,14 @@
 namespace gw {
 
 struct Shown {
-    enum class Kind { Message, Notice, File, Wait };
+    enum class Kind { Message, Notice, File, Wait, Password };
     Kind kind = Kind::Message;
-    MessageRequest message;  // Message; for Wait: text and title
+    MessageRequest message;  // Message; for Wait and Password: text and title
     QString noticeText;      // Notice
     FileRequest file;        // File
     MsgResult answer = MsgResult::Ok;  // what a Message answered
     QString fileAnswer;      // what a File dialog answered
+    bool accepted = false;   // what a Password prompt answered: OK (true) or Cancel
     bool scripted = true;
 };
 
@@ -28,6 +29,10 @@ public:
     ScriptedDialogs& answer(MsgResult result);
     // Queue the answer of the next file or folder dialog ("" is Cancel).
     ScriptedDialogs& answerFile(const QString& path);
+    // Queue the answer of the next password prompt: OK with this password.
+    ScriptedDialogs& answerPassword(const QString& password);
+    // Queue Cancel as the answer of the next password prompt (an unscripted prompt cancels too).
+    ScriptedDialogs& cancelPassword();
     // The next wait reports Cancel after this many polls (-1: never).
     ScriptedDialogs& cancelWaitAfter(int polls);
     // Called for a box that has no queued answer (before the default button is used).
@@ -40,6 +45,8 @@ public:
     QStringList notices() const;
     std::vector<FileRequest> fileDialogs() const;
     int waits() const;
+    // The password prompts shown (title and text; the password typed is not recorded).
+    std::vector<PasswordRequest> passwordPrompts() const;
     int unscripted() const;
     void clear();
 
@@ -47,11 +54,13 @@ public:
     void notice(const QString& text) override;
     QString file(const FileRequest& request) override;
     std::unique_ptr<Wait> wait(const QString& text, const QString& title) override;
+    PasswordAnswer password(const PasswordRequest& request) override;
 
 private:
     std::vector<Shown> m_shown;
     std::deque<MsgResult> m_answers;
     std::deque<QString> m_fileAnswers;
+    std::deque<PasswordAnswer> m_passwordAnswers;
     int m_cancelAfter = -1;
 };
 

@@ -141,6 +141,7 @@ private:
         menu->addSeparator();
         routineBar(menu, QObject::tr("&Backup Database"), QStringLiteral("makedbbackup"));
         routineBar(menu, QObject::tr("&Database File Maintenance"), QStringLiteral("runmaint"));
+        windowBar(menu, QObject::tr("Database &Server..."), QStringLiteral("frmdbserver"));
         menu->addSeparator();
         bar(menu, QObject::tr("&Open Song List template for Excel"), [](const QString&) {
             // A missing template is told by the shell's own notice.

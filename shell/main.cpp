@@ -19,6 +19,7 @@
 #include "shell/makedbbackup.h"
 #include "shell/info/infowindows.h"
 #include "shell/info/shippedfiles.h"
+#include "shell/server/frmdbserver.h"
 #include "shell/productinfo.h"
 #include "shell/qtdialogs.h"
 #include "shell/startup.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     gw::registerMaintenance();
     gw::registerSongListRoutines();
     gw::registerReportWindows();
+    gw::registerServerWindow();
     // The menu's windows open as every window opens another: by name, through the framework.
     gw::setMenuWindowOpener([](const QString& name, QWidget* parent) { return gw::openform(name, parent); });
     gw::Startup startup;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -118,6 +119,21 @@ MsgResult QtDialogs::message(const MessageRequest& request)
         return MsgResult::TimedOut;
     const int index = buttons.indexOf(box.clickedButton());
     return index >= 0 ? results.at(index) : results.last();
+}
+
+PasswordAnswer QtDialogs::password(const PasswordRequest& request)
+{
+    QInputDialog box(ownerWindow());
+    box.setWindowTitle(request.title);
+    box.setLabelText(request.text);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setAccessibleName(request.title);
+    PasswordAnswer answer;
+    answer.accepted = box.exec() == QDialog::Accepted;
+    if (answer.accepted)
+        answer.password = box.textValue();
+    return answer;
 }
 
 void QtDialogs::notice(const QString& text)

@@ -20,6 +20,7 @@ public:
     void notice(const QString& text) override;
     QString file(const FileRequest& request) override;
     std::unique_ptr<Wait> wait(const QString& text, const QString& title) override;
+    PasswordAnswer password(const PasswordRequest& request) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

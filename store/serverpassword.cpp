@@ -30,6 +30,14 @@ bool storeServerPassword(const DatabaseSetting& setting, const QString& password
     return storeKeyring(kService, serverPasswordKey(setting), password, error);
 }
 
+bool serverPasswordKeyringAnswers()
+{
+    if (keyringDisabled())
+        return false;
+    // Any key answers the question; one no server is ever kept under.
+    return readKeyring(kService, QStringLiteral("(keyring check)")).keyringAnswered;
+}
+
 void forgetServerPassword(const DatabaseSetting& setting)
 {
     forgetKeyring(kService, serverPasswordKey(setting));

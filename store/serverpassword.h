@@ -20,6 +20,10 @@ ServerPasswordAnswer readServerPassword(const DatabaseSetting& setting);
 bool storeServerPassword(const DatabaseSetting& setting, const QString& password, QString* error = nullptr);
 void forgetServerPassword(const DatabaseSetting& setting);
 
+// True when a keyring answers on this computer (then a password can be kept; otherwise it is asked
+// for at each start).
+bool serverPasswordKeyringAnswers();
+
 // The keyring's key of a server: user@host:port/database.
 QString serverPasswordKey(const DatabaseSetting& setting);
 

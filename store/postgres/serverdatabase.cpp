@@ -57,12 +57,12 @@ bool prepare(QSqlDatabase db, QString* error)
 
 } // namespace
 
-bool openServerDatabase(const DatabaseSetting& setting, const QString& password, QString* error)
+bool connectServer(const QString& connectionName, const DatabaseSetting& setting, const QString& password,
+                   QString* error)
 {
-    closeDatabase();
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), databaseConnectionName());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         if (!db.isValid()) {
             failure = QStringLiteral("The PostgreSQL driver of Qt SQL is not installed.");
         } else {
@@ -81,6 +81,17 @@ bool openServerDatabase(const DatabaseSetting& setting, const QString& password,
         }
     }
     if (failure.isEmpty())
+        return true;
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool openServerDatabase(const DatabaseSetting& setting, const QString& password, QString* error)
+{
+    closeDatabase();
+    QString failure;
+    if (connectServer(databaseConnectionName(), setting, password, &failure))
         return true;
     if (error)
         *error = failure;

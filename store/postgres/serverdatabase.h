@@ -17,6 +17,12 @@ namespace gw {
 // the server's words in *error; then no database is open.
 bool openServerDatabase(const DatabaseSetting& setting, const QString& password, QString* error = nullptr);
 
+// Adds a connection of the given name to a server with the same settings and checks as
+// openServerDatabase, for work that needs a connection of its own beside the program's (moving a
+// library, testing an address). False with the reason; the caller removes the connection.
+bool connectServer(const QString& connectionName, const DatabaseSetting& setting, const QString& password,
+                   QString* error = nullptr);
+
 // Connects the program's server connection again after the server dropped it (a restart, a
 // network interruption), with the same settings; the transaction that was open is gone, none of
 // it kept. False with the reason when the server does not answer.

@@ -41,6 +41,34 @@ TEST(ScriptedDialogs, RecordsNoticesFilesAndWaits)
     EXPECT_EQ(d->waits(), 1);
 }
 
+TEST(ScriptedDialogs, AnswersPasswordPromptsFromTheScriptAndCancelsUnscriptedOnes)
+{
+    ScopedScriptedDialogs d;
+    d->answerPassword("first").cancelPassword().answerPassword("");
+    struct Expected {
+        bool accepted;
+        const char* password;
+    };
+    for (const Expected& e : {Expected{true, "first"}, Expected{false, ""}, Expected{true, ""}, Expected{false, ""}}) {
+        const PasswordAnswer a = askPassword("Type it.", "Password");
+        EXPECT_EQ(a.accepted, e.accepted);
+        EXPECT_EQ(a.password, e.password);
+    }
+    ASSERT_EQ(d->passwordPrompts().size(), 4u);
+    EXPECT_EQ(d->passwordPrompts()[0].title, "Password");
+    EXPECT_EQ(d->passwordPrompts()[0].text, "Type it.");
+    EXPECT_EQ(d->unscripted(), 1);  // the fourth
+    EXPECT_TRUE(d->messages().empty());
+}
+
+TEST(Dialogs, AFacadeThatCannotAskAPasswordAnswersCancel)
+{
+    // The facade installed before any other (no one at a screen).
+    std::unique_ptr<Dialogs> previous = setDialogs(nullptr);
+    EXPECT_FALSE(askPassword("Type it.", "Password").accepted);
+    setDialogs(std::move(previous));
+}
+
 TEST(ButtonSets, NthButtonResult)
 {
     struct Case { MsgButtons set; int n; MsgResult expected; };

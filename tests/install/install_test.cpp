@@ -440,7 +440,8 @@ TEST(DebianPackage, BuildsAndNamesThePackagesItNeeds)
         packages << d.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
     for (const char* needed : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
                                   "libqt6sql6", "libqt6svg6", "libqt6printsupport6", "libqt6dbus6", "libsqlite3-0", "libcurl4", "libzip4",
-                                  "libqt6keychain1", "libqt6sql6-sqlite", "qt6-qpa-plugins"})
+                                  "libqt6keychain1", "libqt6sql6-sqlite", "libqt6sql6-psql", "postgresql-client",
+                                  "qt6-qpa-plugins"})
         EXPECT_TRUE(packages.contains(QString::fromLatin1(needed)))
             << needed << " not in " << field(QStringLiteral("Depends")).toStdString();
     // Versions come from the libraries' symbols files, as dpkg-shlibdeps writes them.

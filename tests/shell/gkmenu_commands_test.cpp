@@ -29,6 +29,7 @@ const std::vector<Named> kWindows{
     {"Songs List", "frmSongsRpt"},     {"Performance Count", "frmPerfCount"},
     {"Songs Not Performed", "frmNoPerf"}, {"Release Notes", "frmreleasenotes"},
     {"About", "frmAbout"},
+    {"Database Server...", "frmdbserver"},
 };
 
 const std::vector<Named> kRoutines{

@@ -37,6 +37,7 @@ const std::vector<Pad>& pads()
           kSeparator,
           {"Backup Database", 'B', {}, {}},
           {"Database File Maintenance", 'D', {}, {}},
+          {"Database Server...", 'S', {}, {}},
           kSeparator,
           {"Open Song List template for Excel", 'O', {}, {}},
           {"Export Song List to CSV file", 'E', {}, {}},

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,5 +88,41 @@ TEST(QtDialogs, ASaveDialogConfirmsAnOverwriteUnlessTheCallerAsksItself)
         });
         EXPECT_EQ(dialogs.file(request), QString());
         EXPECT_EQ(asks, confirm);
+    }
+}
+
+TEST(QtDialogs, APasswordIsTypedIntoAMaskedFieldWithOkAndCancel)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QtDialogs dialogs;
+        QString title, label;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            title = box->windowTitle();
+            label = box->labelText();
+            auto* field = box->findChild<QLineEdit*>();
+            ASSERT_TRUE(field);
+            echo = field->echoMode();
+            QTest::keyClicks(field, "pa55 w");
+            field->insert(QStringLiteral("örd"));
+            for (auto* b : box->findChildren<QPushButton*>())
+                buttons << b->text().remove('&');
+            if (ok)
+                box->accept();
+            else
+                box->reject();
+        });
+        const PasswordAnswer answer = dialogs.password({"Database Server Password", "Type the password."});
+        EXPECT_EQ(title, "Database Server Password");
+        EXPECT_EQ(label, "Type the password.");
+        EXPECT_EQ(echo, QLineEdit::Password);
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"Cancel", "OK"}));
+        EXPECT_EQ(answer.accepted, ok);
+        EXPECT_EQ(answer.password, ok ? "pa55 wörd" : "");
     }
 }

@@ -100,3 +100,44 @@ TEST(StartupServer, ASettingThatCannotBeUsedStopsTheStartAndNamesWhy)
         EXPECT_FALSE(QFile::exists(f.work.file("Data/gigwright.db")));
     }
 }
+
+TEST(StartupServer, APasswordNoKeyringHoldsIsAskedForAndCancelStopsTheStart)
+{
+    QString error;
+    gwtest::PgServer* server = gwtest::PgServer::shared(&error);
+    ASSERT_NE(server, nullptr) << error.toStdString();
+    const QString name = server->createPasswordDatabase(QStringLiteral("on stage"), &error);
+    ASSERT_FALSE(name.isEmpty()) << error.toStdString();
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "cancelled");
+        ServerStartup f;
+        f.setting(server->uriAs(server->passwordUser(), name));
+        if (typed)
+            f.dialogs->answerPassword(QStringLiteral("on stage"));
+        else
+            f.dialogs->cancelPassword();
+
+        f.startup.start();
+
+        ASSERT_EQ(f.dialogs->passwordPrompts().size(), 1u);
+        EXPECT_EQ(f.dialogs->passwordPrompts()[0].title, "Database Server Password");
+        if (typed) {
+            EXPECT_TRUE(f.dialogs->messages().empty()) << f.dialogs->messages()[0].text.toStdString();
+            EXPECT_TRUE(f.ends.empty());
+            ASSERT_TRUE(databaseOpen());
+            QSqlQuery q(database());
+            ASSERT_TRUE(q.exec("SELECT current_user, count(*) FROM tblSongs") && q.next());
+            EXPECT_EQ(q.value(0).toString(), "gwpassword");
+        } else {
+            ASSERT_EQ(f.dialogs->messages().size(), 1u);
+            const MessageRequest m = f.dialogs->messages()[0];
+            EXPECT_EQ(m.title, "Database Cannot Be Opened");
+            EXPECT_TRUE(m.text.startsWith("No password was given for the database server.")) << m.text.toStdString();
+            EXPECT_EQ(m.icon, MsgIcon::Stop);
+            EXPECT_EQ(f.ends, std::vector<int>{1});
+            EXPECT_FALSE(databaseOpen());
+        }
+        // The password typed is in no file of the working folder.
+        EXPECT_FALSE(gwtest::readAll(f.work.file("GIGWRIGHT.INI")).contains("on stage"));
+    }
+}

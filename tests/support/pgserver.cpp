@@ -171,4 +171,59 @@ QString PgServer::uri(const QString& database) const
     return QStringLiteral("postgresql://%1@/%2?host=%3").arg(user(), database, socketFolder());
 }
 
+// ---- A role that must give a password ----
+
+QString PgServer::createPasswordDatabase(const QString& password, QString* error)
+{
+    const QString sqlPassword = QString(password).replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString role = m_passwordRole ? QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD '%2'")
+                                        : QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'");
+    if (!runTool(QStringLiteral("psql"),
+                 {QStringLiteral("-h"), socketFolder(), QStringLiteral("-U"), user(), QStringLiteral("-d"),
+                  QStringLiteral("postgres"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
+                  QStringLiteral("SET password_encryption = 'scram-sha-256'; ")
+                      + role.arg(passwordUser(), sqlPassword)},
+                 error))
+        return {};
+    if (!m_passwordRole) {
+        // The first matching line of pg_hba.conf decides: this role's line goes before the
+        // cluster's "trust everyone".
+        const QString hba = dataFolder(m_dir.path()) + QStringLiteral("/pg_hba.conf");
+        QFile file(hba);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("pg_hba.conf could not be read");
+            return {};
+        }
+        const QByteArray rest = file.readAll();
+        file.close();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write("local all " + passwordUser().toLatin1() + " scram-sha-256\n" + rest) < 0) {
+            if (error)
+                *error = QStringLiteral("pg_hba.conf could not be written");
+            return {};
+        }
+        file.close();
+        if (!runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataFolder(m_dir.path()), QStringLiteral("reload")},
+                     error))
+            return {};
+        m_passwordRole = true;
+    }
+    const QString name = createDatabase(error);
+    if (name.isEmpty())
+        return {};
+    if (!runTool(QStringLiteral("psql"),
+                 {QStringLiteral("-h"), socketFolder(), QStringLiteral("-U"), user(), QStringLiteral("-d"), name,
+                  QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
+                  QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(name, passwordUser())},
+                 error))
+        return {};
+    return name;
+}
+
+QString PgServer::uriAs(const QString& user, const QString& database) const
+{
+    return QStringLiteral("postgresql://%1@/%2?host=%3").arg(user, database, socketFolder());
+}
+
 } // namespace gwtest

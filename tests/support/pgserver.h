@@ -31,6 +31,14 @@ public:
     // The connection address of a database of this server, as the DATABASE setting holds it.
     QString uri(const QString& database) const;
 
+    // A role that must give its password (scram-sha-256 over the socket), for the tests of asking
+    // for a password: made on first use with this password (later calls set it anew), and a new
+    // database it owns; "" with *error when the server refused.
+    QString createPasswordDatabase(const QString& password, QString* error = nullptr);
+    QString passwordUser() const { return QStringLiteral("gwpassword"); }
+    // The connection address of a database as another user.
+    QString uriAs(const QString& user, const QString& database) const;
+
     // Stops the server (also done by the destructor); true when it answered that it stopped.
     bool stop();
     bool running() const { return m_running; }
@@ -46,6 +54,7 @@ private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/gwpg.XXXXXX")};
     bool m_running = false;
     int m_databases = 0;
+    bool m_passwordRole = false;
 };
 
 // Where the server's programs are installed (Debian's PostgreSQL 15).
