@@ -191,8 +191,10 @@ std::deque<QueryDef>& catalogue()
                         "title")},
         // The songs are read in full through their list index (which holds every field the query
         // reads) and each one's count is looked up; reading the counted songs by key would read
-        // one page of the song table, lyrics and all, per song. The last tie-break is the count's
-        // own key, which equals pksongid, so that ordering never prefers the key index.
+        // one page of the song table, lyrics and all, per song. The period's set lists are read
+        // first and their running orders through tblsetsongs_set_song, which holds both keys, so
+        // the count never reads the running-order table. The last tie-break is the count's own
+        // key, which equals pksongid, so that ordering never prefers the key index.
         {QStringLiteral("report_perfcount"),
          QStringLiteral("SELECT c.perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
                         "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
@@ -210,16 +212,20 @@ std::deque<QueryDef>& catalogue()
          QStringLiteral("the Performance Count report (without long texts): every song with its number of "
                         "appearances in the running orders of the period, at least :threshold; :sort 1 most first, "
                         "2 fewest first, 3 by title")},
+        // A song is left out at its first appearance in the period: its appearances are found
+        // through tblsetsongs_song_set, which holds both keys, and each is checked against the
+        // period's set lists, listed once. The unary + keeps SQLite from driving that check
+        // through the set list key's index instead, which would look up every set list of the
+        // period for every song.
         {QStringLiteral("report_notperformed"),
          QStringLiteral("SELECT 0 AS perfcount, g.pksongid, g.songtitle, g.artist, g.songlength, g.keyof, g.style, "
                         "g.tempo, g.isactive, g.album, g.releaseyr, g.soloist, g.leadvox, g.act_fk, "
                         "g.fave_flg, g.place_flg, g.pagebr_flg "
                         "FROM tblSongs g "
-                        "WHERE g.pksongid NOT IN (SELECT ss.fksongid FROM tblSetlists s "
-                        "CROSS JOIN tblSetSongs ss "
-                        "WHERE ss.fksetid = s.pksetid AND ss.fksongid IS NOT NULL "
-                        "AND ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
-                        "AND (:act_on = 0 OR s.act_fk = :act)) "
+                        "WHERE NOT EXISTS (SELECT 1 FROM tblSetSongs ss WHERE ss.fksongid = g.pksongid "
+                        "AND +ss.fksetid IN (SELECT s.pksetid FROM tblSetlists s "
+                        "WHERE ((s.dcreated IS NULL AND :from = '') OR (s.dcreated >= :from AND s.dcreated <= :through)) "
+                        "AND (:act_on = 0 OR s.act_fk = :act))) "
                         "ORDER BY CASE WHEN :sort = 2 THEN COALESCE(g.releaseyr, '') END DESC, "
                         "CASE WHEN :sort = 3 THEN COALESCE(g.releaseyr, '') END, "
                         "CASE WHEN :sort = 4 THEN g.artist END NULLS FIRST, g.songtitle NULLS FIRST, g.pksongid"),

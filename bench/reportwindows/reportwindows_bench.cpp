@@ -58,27 +58,48 @@ void BM_PerfCountAllDates(benchmark::State& state)
 }
 BENCHMARK(BM_PerfCountAllDates)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// The same query stepped through without keeping its rows: what the engine's part costs.
-void BM_PerfCountAllDatesQueryOnly(benchmark::State& state)
+// A query stepped through without keeping its rows: what the engine's part costs, the rest of
+// the report's time being the filling of tmpPrint and its data set.
+void runQueryOnly(benchmark::State& state, const QString& query, const QVariantMap& params)
 {
     QString error;
     if (!gwbench::openGigLibrary(gwbench::gigBenchFolder(), {}, &error))
         return state.SkipWithError(qPrintable(error));
-    QVariantMap params = period({}, QStringLiteral("9999-12-31"), 0);
-    params.insert(QStringLiteral("threshold"), 1);
-    params.insert(QStringLiteral("sort"), 1);
+    const QString sql = gw::findQuery(query)->sql;
     int rows = 0;
     for (auto _ : state) {
-        gw::NativeStatement st(gw::nativeHandle(), gw::findQuery(QStringLiteral("report_perfcount"))->sql);
-        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
-            st.bind(QLatin1Char(':') + p.key(), p.value());
+        gw::NativeStatement st(gw::nativeHandle(), sql);
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
+            if (sql.contains(QLatin1Char(':') + p.key()))
+                st.bind(QLatin1Char(':') + p.key(), p.value());
+        }
         rows = 0;
         while (st.step())
             ++rows;
+        if (st.failed()) {
+            state.SkipWithError(qPrintable(st.errorText()));
+            break;
+        }
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_PerfCountAllDatesQueryOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PerfCountAllDatesQueryOnly(benchmark::State& state)
+{
+    QVariantMap params = period({}, QStringLiteral("9999-12-31"), state.range(0));
+    params.insert(QStringLiteral("threshold"), 1);
+    params.insert(QStringLiteral("sort"), 1);
+    runQueryOnly(state, QStringLiteral("report_perfcount"), params);
+}
+BENCHMARK(BM_PerfCountAllDatesQueryOnly)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_NotPerformedAllDatesQueryOnly(benchmark::State& state)
+{
+    QVariantMap params = period({}, QStringLiteral("9999-12-31"), state.range(0));
+    params.insert(QStringLiteral("sort"), 1);
+    runQueryOnly(state, QStringLiteral("report_notperformed"), params);
+}
+BENCHMARK(BM_NotPerformedAllDatesQueryOnly)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_NotPerformedAllDates(benchmark::State& state)
 {

@@ -28,7 +28,8 @@ TEST_F(SchemaTest, FirstOpenMakesEveryTableIndexAndTrigger)
                                              "tblSongs"}));
     EXPECT_EQ(gw::liveIndexes(), (QStringList{"act_nme", "act_pk", "ctable", "fksongid", "pksetid", "pksetsonid",
                                               "pksongid", "songtitle", "tblsetlists_act_fk", "tblsetsongs_fksetid",
-                                              "tblsetsongs_fksongid", "tblsongs_act_fk", "tblsongs_list"}));
+                                              "tblsetsongs_fksongid", "tblsetsongs_set_song", "tblsetsongs_song_set",
+                                              "tblsongs_act_fk", "tblsongs_list"}));
     EXPECT_EQ(gw::liveTriggers(), (QStringList{"tblact_delete", "tblsetlists_delete", "tblsongs_delete"}));
 
     // The song list export's thirteen fields come first, in the export's order.
@@ -65,6 +66,33 @@ TEST_F(SchemaTest, EnsureSchemaRestoresWhatIsMissingAndKeepsData)
     EXPECT_TRUE(gw::liveTriggers().contains("tblsongs_delete"));
     EXPECT_TRUE(gw::tableExists("TBLATTACH"));
     EXPECT_EQ(column("SELECT songtitle FROM tblSongs"), QStringList{"Kept"});
+}
+
+// A database made before the running orders' two-key indexes gains them when it is opened, with
+// their fields in order, and keeps its rows.
+TEST_F(SchemaTest, AnOlderDatabaseGainsTheRunningOrdersTwoKeyIndexes)
+{
+    ASSERT_TRUE(gw::ensureSchema());
+    sql("INSERT INTO tblSetSongs (pksetsonid, fksetid, fksongid, norder) VALUES (1, 10, 20, 1)");
+    const struct {
+        const char* tag;
+        QStringList fields;
+    } cases[] = {
+        {"tblsetsongs_set_song", {"fksetid", "fksongid"}},
+        {"tblsetsongs_song_set", {"fksongid", "fksetid"}},
+    };
+    for (const auto& c : cases)
+        sql(QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(c.tag)));
+
+    QString error;
+    ASSERT_TRUE(gw::ensureSchema(&error)) << error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_TRUE(gw::liveIndexes("tblSetSongs").contains(QString::fromLatin1(c.tag)));
+        EXPECT_EQ(column(QStringLiteral("PRAGMA index_info(%1)").arg(QString::fromLatin1(c.tag)), 2), c.fields);
+    }
+    EXPECT_EQ(column("SELECT fksongid FROM tblSetSongs"), QStringList{"20"});
+    EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
 }
 
 // Row identity is never reused: the newest row deleted, the next row added gets a number of
