@@ -139,8 +139,19 @@ struct Cursor::CommitContext {
     std::string shape;
     std::string lastKey;
 
+    // Statements no longer used, kept until the transaction ended: a server frees a prepared
+    // statement only in a transaction that has not failed.
+    std::vector<std::unique_ptr<EngineStatement>> retired;
+
     // A statement that failed keeps its failure: the next try prepares it anew.
-    void forgetLast() { statements.erase(lastKey); }
+    void forgetLast()
+    {
+        const auto it = statements.find(lastKey);
+        if (it == statements.end())
+            return;
+        retired.push_back(std::move(it->second.statement));
+        statements.erase(it);
+    }
 
     // The statement of the shape, made by sql() the first time the shape occurs.
     template <typename MakeSql>
@@ -281,9 +292,9 @@ bool Cursor::commitOnce(const std::vector<int>& rows, CommitScope scope, bool fo
         }
         if (!stored) {
             if (wholeSaveLost(failure)) {
-                context = CommitContext{};
                 savepoint.reset();
                 tx.reset();
+                context = CommitContext{};
                 *lost = failure;
                 fail(failure, row);
                 return false;
@@ -293,9 +304,9 @@ bool Cursor::commitOnce(const std::vector<int>& rows, CommitScope scope, bool fo
             result.ok = false;
             result.failures.append(failure);
             if (scope != CommitScope::AllRowsContinue) {
-                context = CommitContext{};
                 savepoint.reset();
                 tx.reset();  // nothing of this commit is stored
+                context = CommitContext{};
                 setPositionTo(row);
                 return true;
             }
@@ -305,9 +316,9 @@ bool Cursor::commitOnce(const std::vector<int>& rows, CommitScope scope, bool fo
         if (savepoint && !savepoint->commit()) {
             // Releasing the savepoint failed: the transaction is not to be trusted any more.
             const CommitFailure f = failureFor(savepoint->lastError(), m_rows[size_t(row)].recno);
-            context = CommitContext{};
             savepoint.reset();
             tx.reset();
+            context = CommitContext{};
             if (wholeSaveLost(f)) {
                 *lost = f;
                 fail(f, row);
@@ -398,7 +409,7 @@ int Cursor::readBack(CommitContext& context, qint64 recno, const QVariantList& r
     if (!found && (st.failed() || !st.ok())) {
         *failure = failureFor(st, recno);
         context.lastStatement = QStringLiteral("SELECT ... WHERE record number = ?");
-        context.readBack.reset();
+        context.retired.push_back(std::move(context.readBack));
         return -1;
     }
     if (!found)
