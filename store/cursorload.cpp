@@ -181,23 +181,18 @@ bool Cursor::loadRows(QString* error, int* errorCode)
         QStringLiteral("SELECT %1, %2 FROM %3").arg(m_recnoColumn, selectList(), dialectOf().quoteName(m_table)));
     EngineStatement& st = *statement;
     std::vector<Row> rows;
-    int columns = 0;
     const bool noneHeld = m_slotOf.count(-1) == m_fields.size();
     std::string data;
     data.reserve(1024);
     bool inRecordOrder = true;
     while (st.next()) {
-        if (columns == 0)
-            columns = st.columnCount();
         Row r;
         r.recno = st.int64(0);
         if (!rows.empty() && r.recno < rows.back().recno)
             inRecordOrder = false;
         data.clear();
-        if (!noneHeld) {
-            for (int c = 1; c < columns; ++c)
-                st.appendColumn(data, c);
-        }
+        if (!noneHeld)
+            st.appendColumns(data, 1);
         r.data = QByteArray(data.data(), qsizetype(data.size()));
         rows.push_back(std::move(r));
     }
@@ -448,8 +443,7 @@ bool Cursor::refreshWhere(const QString& field, const QVariant& value)
     std::string data;
     while (st.next()) {
         data.clear();
-        for (int c = 1; c < st.columnCount(); ++c)
-            st.appendColumn(data, c);
+        st.appendColumns(data, 1);
         file.emplace(st.int64(0), QByteArray(data.data(), qsizetype(data.size())));
     }
     if (st.failed())

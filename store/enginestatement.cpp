@@ -43,6 +43,13 @@ void EngineStatement::appendAs(std::string& data, int column, FieldType type) co
     data.append(converted.constData(), size_t(converted.size()));
 }
 
+void EngineStatement::appendColumns(std::string& data, int first) const
+{
+    const int count = columnCount();
+    for (int c = first; c < count; ++c)
+        appendColumn(data, c);
+}
+
 QVariant EngineStatement::value(int column, FieldType type) const
 {
     QByteArray one;

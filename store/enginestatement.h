@@ -64,6 +64,8 @@ public:
     // Packs the column's value as it is (store/rowcodec.h).
     virtual void appendColumn(std::string& data, int column) const = 0;
     virtual void appendColumn(QByteArray& data, int column) const = 0;
+    // Packs the columns from `first` to the last, in order (the one call per row of a bulk read).
+    virtual void appendColumns(std::string& data, int first) const;
     // Packs the column as a field of the type holds it: as it is when the engine's value is
     // already of that kind, converted otherwise.
     void appendAs(std::string& data, int column, FieldType type) const;

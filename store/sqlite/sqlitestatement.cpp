@@ -131,6 +131,14 @@ void SqliteStatement::appendColumn(QByteArray& data, int column) const
     pack(data, m_statement.handle(), column);
 }
 
+void SqliteStatement::appendColumns(std::string& data, int first) const
+{
+    sqlite3_stmt* st = m_statement.handle();
+    const int count = sqlite3_column_count(st);
+    for (int c = first; c < count; ++c)
+        pack(data, st, c);
+}
+
 bool SqliteStatement::holds(int i, FieldType type, const QVariant& v) const
 {
     // The usual cases compare the engine's own bytes and numbers without converting them.

@@ -24,6 +24,7 @@ public:
     FieldType valueKind(int column) const override;
     void appendColumn(std::string& data, int column) const override;
     void appendColumn(QByteArray& data, int column) const override;
+    void appendColumns(std::string& data, int first) const override;
     bool holds(int column, FieldType type, const QVariant& v) const override;
 
 private:
