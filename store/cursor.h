@@ -297,6 +297,7 @@ private:
     CommitResult commitRows(const std::vector<int>& rows, CommitScope scope, bool force);
     bool commitOnce(const std::vector<int>& rows, CommitScope scope, bool force, CommitResult* result,
                     CommitFailure* lost);
+    bool prefetchFileRows(CommitContext& context, const std::vector<int>& rows, CommitFailure* failure) const;
     int readBack(CommitContext& context, qint64 recno, const QVariantList& read, CommitFailure* failure) const;
     bool writeRow(CommitContext& context, int row, bool force, qint64* newRecno, CommitFailure* failure);
     void applyCommitted(int row, qint64 newRecno);

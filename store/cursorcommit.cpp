@@ -138,6 +138,10 @@ struct Cursor::CommitContext {
     std::unique_ptr<EngineStatement> readBack;
     std::string shape;
     std::string lastKey;
+    // On a server the file values of the rows to be written are read (and locked) before the
+    // first write, many rows a statement, rather than one round trip for each row.
+    bool prefetched = false;
+    std::unordered_map<qint64, QByteArray> fileRows;
 
     // Statements no longer used, kept until the transaction ended: a server frees a prepared
     // statement only in a transaction that has not failed.
@@ -271,6 +275,22 @@ bool Cursor::commitOnce(const std::vector<int>& rows, CommitScope scope, bool fo
     }
 
     CommitContext context;
+    if (onServer) {
+        CommitFailure f;
+        if (!prefetchFileRows(context, rows, &f)) {
+            const QString statement = context.lastStatement;
+            tx.reset();
+            context = CommitContext{};
+            if (wholeSaveLost(f)) {
+                *lost = f;
+                fail(f, rows.front());
+                return false;
+            }
+            raiseFailure(f, m_alias, statement);
+            fail(f, rows.front());
+            return true;
+        }
+    }
     std::vector<std::pair<int, qint64>> written;
     bool deletedRows = false;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -393,8 +413,63 @@ bool Cursor::commitOnce(const std::vector<int>& rows, CommitScope scope, bool fo
 // rest of the transaction where the engine locks rows) and compares them with the values read
 // when editing began. 1: found and equal, 2: found and different, 0: the file no longer holds
 // the row, -1: the read failed (the failure is filled in).
+bool Cursor::prefetchFileRows(CommitContext& context, const std::vector<int>& rows, CommitFailure* failure) const
+{
+    constexpr int kBatch = 100;
+    std::vector<qint64> recnos;
+    for (int row : rows) {
+        const Row& r = m_rows[size_t(row)];
+        if (!r.added)
+            recnos.push_back(r.recno);
+    }
+    const Dialect& dialect = dialectOf();
+    std::unordered_map<int, std::unique_ptr<EngineStatement>> statements;  // by the number of rows asked for
+    std::string data;
+    for (size_t from = 0; from < recnos.size(); from += kBatch) {
+        const int count = int(std::min<size_t>(kBatch, recnos.size() - from));
+        std::unique_ptr<EngineStatement>& st = statements[count];
+        if (!st) {
+            QStringList marks;
+            for (int i = 0; i < count; ++i)
+                marks.append(QStringLiteral("?"));
+            // The rows are locked in the order of their record numbers, as every save locks them.
+            st = EngineStatement::prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4) ORDER BY %1%5")
+                                              .arg(m_recnoColumn, allFieldsList(), dialect.quoteName(m_table),
+                                                   marks.join(QStringLiteral(", ")), dialect.lockRowsSuffix()));
+        } else {
+            st->reset();
+        }
+        for (int i = 0; i < count; ++i)
+            st->bind(i + 1, recnos[from + size_t(i)]);
+        while (st->next()) {
+            data.clear();
+            st->appendColumns(data, 1);
+            context.fileRows[st->int64(0)] = QByteArray(data.data(), qsizetype(data.size()));
+        }
+        if (st->failed() || !st->ok()) {
+            *failure = failureFor(*st, recnos[from]);
+            context.lastStatement = QStringLiteral("SELECT ... WHERE record number IN (...)");
+            for (auto& entry : statements)
+                context.retired.push_back(std::move(entry.second));
+            return false;
+        }
+    }
+    context.prefetched = true;
+    return true;
+}
+
 int Cursor::readBack(CommitContext& context, qint64 recno, const QVariantList& read, CommitFailure* failure) const
 {
+    if (context.prefetched) {
+        const auto it = context.fileRows.find(recno);
+        if (it == context.fileRows.end())
+            return 0;
+        for (int f = 0; f < m_fields.size(); ++f) {
+            if (rowcodec::toVariant(rowcodec::slot(it->second, f), m_fields[f].type) != read[f])
+                return 2;
+        }
+        return 1;
+    }
     const Dialect& dialect = dialectOf();
     if (!context.readBack) {
         context.readBack = EngineStatement::prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
