@@ -79,8 +79,8 @@ std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& t
     }
     const TableMeta* meta = shippedSchema().table(name);
     QList<CursorField> fields;
-    // Rows are addressed by the column that numbers them (on the embedded file, a table without
-    // one falls back to the bare row id).
+    // Rows are addressed by the column that numbers them (a table without one by the engine's
+    // own row numbers, where it has them).
     QString recnoColumn;
     {
         const auto info = EngineStatement::prepare(dialect.columnsSql());
@@ -120,8 +120,13 @@ std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& t
             return nullptr;
         }
     }
+    if (recnoColumn.isEmpty() && dialect.implicitRecnoColumn().isEmpty()) {
+        *error = QStringLiteral("The table %1 has no column that numbers its rows.").arg(name);
+        *errorCode = kNoSuchTableCode;
+        return nullptr;
+    }
     std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias.isEmpty() ? name : alias, name, fields));
-    cursor->m_recnoColumn = recnoColumn.isEmpty() ? QStringLiteral("rowid") : dialect.quoteName(recnoColumn);
+    cursor->m_recnoColumn = recnoColumn.isEmpty() ? dialect.implicitRecnoColumn() : dialect.quoteName(recnoColumn);
     // The table's indexes are its tags (indexes on expressions cannot order a cursor).
     {
         const auto list = EngineStatement::prepare(dialect.indexColumnsSql());

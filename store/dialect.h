@@ -80,6 +80,9 @@ public:
     virtual QString tableNameSql() const = 0;
     virtual QString columnsSql() const = 0;
     virtual QString indexColumnsSql() const = 0;
+    // The column that numbers the rows of a table without a column of its own for it; "" when the
+    // engine has none (such a table cannot be opened as a cursor there).
+    virtual QString implicitRecnoColumn() const = 0;
 
     virtual Failure classify(const QSqlError& error) const = 0;
 

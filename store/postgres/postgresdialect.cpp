@@ -195,4 +195,9 @@ QString PostgresDialect::indexColumnsSql() const
                           "ORDER BY ic.relname, k.pos");
 }
 
+QString PostgresDialect::implicitRecnoColumn() const
+{
+    return {};
+}
+
 } // namespace gw

@@ -25,6 +25,7 @@ public:
     QString tableNameSql() const override;
     QString columnsSql() const override;
     QString indexColumnsSql() const override;
+    QString implicitRecnoColumn() const override;
     Failure classify(const QSqlError& error) const override;
 
     // The failure an SQLSTATE code stands for.

@@ -127,4 +127,10 @@ QString SqliteDialect::indexColumnsSql() const
                           "WHERE il.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY il.seq, ii.seqno");
 }
 
+QString SqliteDialect::implicitRecnoColumn() const
+{
+    // Every table has its row id.
+    return QStringLiteral("rowid");
+}
+
 } // namespace gw

@@ -23,6 +23,7 @@ public:
     QString tableNameSql() const override;
     QString columnsSql() const override;
     QString indexColumnsSql() const override;
+    QString implicitRecnoColumn() const override;
     Failure classify(const QSqlError& error) const override;
 
     // The failure a result code (extended codes understood) stands for.

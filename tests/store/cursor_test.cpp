@@ -488,6 +488,50 @@ TEST_P(CursorTest, ACommitStoresAllItsRowsOrNone)
     EXPECT_EQ(c->visibleCount(), 3) << "reverting drops the unsaved row";
 }
 
+// A commit of many rows finds the one row another user changed or deleted, wherever it is among
+// them, and stores none of the rows.
+TEST_P(CursorTest, AConflictAmongManyRowsIsFoundWhereverTheRowIs)
+{
+    constexpr int kRows = 250;
+    const struct {
+        const char* name;
+        int key;           // the song another user writes
+        bool deletes;      // deletes it (else changes its artist)
+    } cases[] = {
+        {"the first row changed", 1, false},
+        {"a row in the middle changed", 150, false},
+        {"the last row changed", kRows, false},
+        {"a row in the middle deleted", 120, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ws.closeAll();
+        sql("DELETE FROM tblSongs");
+        for (int from = 1; from <= kRows; from += 50) {
+            QStringList values;
+            for (int key = from; key < from + 50; ++key)
+                values.append(QString("(%1, 'Song %1')").arg(key));
+            sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES " + values.join(", "));
+        }
+        gw::Cursor* c = open("tblSongs");
+        c->setBufferMode(5);
+        for (c->first(); !c->eof(); c->skip(1))
+            c->setValue("songtitle", "Mine " + c->value("pksongid").toString());
+        sql(k.deletes ? QString("DELETE FROM tblSongs WHERE pksongid = %1").arg(k.key)
+                      : QString("UPDATE tblSongs SET artist = 'Them' WHERE pksongid = %1").arg(k.key));
+        const gw::CommitResult r = c->commit();
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.failures.size(), 1);
+        EXPECT_EQ(r.failures[0].kind, gw::CommitFailure::Kind::Conflict);
+        EXPECT_EQ(r.failures[0].vanished, k.deletes);
+        EXPECT_EQ(c->value("pksongid"), k.key) << "the position is on the row that conflicts";
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs WHERE songtitle LIKE 'Mine%'"), 0) << "nothing is stored";
+        EXPECT_TRUE(c->hasPendingChanges());
+        EXPECT_TRUE(c->commit(gw::CommitScope::AllRows, true).ok) << "a forced save stores them";
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs WHERE songtitle LIKE 'Mine%'"), kRows);
+    }
+}
+
 TEST_P(CursorTest, RevertingShowsWhatTheFileHoldsNow)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Mine')");
