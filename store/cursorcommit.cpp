@@ -142,6 +142,9 @@ struct Cursor::CommitContext {
     // first write, many rows a statement, rather than one round trip for each row.
     bool prefetched = false;
     std::unordered_map<qint64, QByteArray> fileRows;
+    // The connection's dialect and the table's quoted name, looked up once per commit.
+    const Dialect* dialect = &dialectOf();
+    QString table;
 
     // Statements no longer used, kept until the transaction ended: a server frees a prepared
     // statement only in a transaction that has not failed.
@@ -470,7 +473,7 @@ int Cursor::readBack(CommitContext& context, qint64 recno, const QVariantList& r
         }
         return 1;
     }
-    const Dialect& dialect = dialectOf();
+    const Dialect& dialect = *context.dialect;
     if (!context.readBack) {
         context.readBack = EngineStatement::prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
                                                         .arg(allFieldsList(), dialect.quoteName(m_table),
@@ -529,8 +532,10 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
             return false;
         }
     }
-    const Dialect& dialect = dialectOf();
-    const QString table = dialect.quoteName(m_table);
+    const Dialect& dialect = *context.dialect;
+    if (context.table.isEmpty())
+        context.table = dialect.quoteName(m_table);
+    const QString& table = context.table;
     EngineStatement* st = nullptr;
     std::string& shape = context.shape;
     shape.clear();
