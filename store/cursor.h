@@ -62,6 +62,7 @@ struct CommitFailure {
     };
     Kind kind = Kind::Failed;
     bool vanished = false;  // a conflict because the file no longer holds the row (deleted by another user)
+    bool connectionLost = false;  // the server connection dropped: nothing of the save was kept
     qint64 recno = 0;       // the row's record number
     int errorNumber = 0;    // gw::err number
     int engineCode = 0;     // the engine's result code behind it (0 for a conflict)
@@ -257,6 +258,7 @@ private:
     bool readFileRow(qint64 recno, QVariantList* values) const;
     QVariant loadDeferred(qint64 recno, int field) const;
     QString selectList() const;
+    QString allFieldsList() const;  // every field, the long texts too
 
     // rows and values (cursor.cpp)
     int currentRow() const;            // index into m_rows; -1 at the end
@@ -293,6 +295,9 @@ private:
     // saving (cursorcommit.cpp)
     struct CommitContext;
     CommitResult commitRows(const std::vector<int>& rows, CommitScope scope, bool force);
+    bool commitOnce(const std::vector<int>& rows, CommitScope scope, bool force, CommitResult* result,
+                    CommitFailure* lost);
+    bool prefetchFileRows(CommitContext& context, const std::vector<int>& rows, CommitFailure* failure) const;
     int readBack(CommitContext& context, qint64 recno, const QVariantList& read, CommitFailure* failure) const;
     bool writeRow(CommitContext& context, int row, bool force, qint64* newRecno, CommitFailure* failure);
     void applyCommitted(int row, qint64 newRecno);

@@ -2,12 +2,13 @@
 // found inside it by comparing each row's file values with its read values.
 
 #include "store/cursor.h"
-#include "store/cursorcolumn.h"
 
 #include "core/errors.h"
 #include "store/database.h"
 #include "store/enginefailure.h"
-#include "store/nativestatement.h"
+#include "store/dialect.h"
+#include "store/enginestatement.h"
+#include "store/postgres/serverdatabase.h"
 #include "store/rowcodec.h"
 #include "store/transaction.h"
 #include "store/workspace.h"
@@ -15,8 +16,6 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlError>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -28,37 +27,46 @@ namespace gw {
 
 namespace {
 
-// The engine's result code of a failed statement (extended code as the driver reports it).
-int resultCode(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code : 1;
-}
-
-CommitFailure failureFor(int code, const QString& text, qint64 recno)
+// What a failed statement of the commit means: SQLite's result code where the engine gave one
+// (busy and locked are told apart), the engine's failure otherwise.
+CommitFailure failureFor(Failure failure, int code, const QString& text, qint64 recno)
 {
     CommitFailure f;
     f.recno = recno;
     f.message = text;
     f.engineCode = code;
-    switch (code & 0xff) {
-    case 5:  // busy: another process holds the database
+    if (code != 0) {
+        switch (code & 0xff) {
+        case 5:  // busy: another process holds the database
+            f.kind = CommitFailure::Kind::Busy;
+            f.errorNumber = err::FileInUse;
+            return f;
+        case 6:  // locked: another statement of this process holds it
+            f.kind = CommitFailure::Kind::Busy;
+            f.errorNumber = err::RecordInUse;
+            return f;
+        default: break;
+        }
+    }
+    switch (failure) {
+    case Failure::Busy:
         f.kind = CommitFailure::Kind::Busy;
         f.errorNumber = err::FileInUse;
         break;
-    case 6:  // locked: another statement of this process holds it
-        f.kind = CommitFailure::Kind::Busy;
-        f.errorNumber = err::RecordInUse;
-        break;
-    case 19:  // a constraint: a trigger's RAISE, a unique index
+    case Failure::Constraint:
+    case Failure::Integrity:  // a trigger's refusal, a unique index
         f.kind = CommitFailure::Kind::Integrity;
         f.errorNumber = err::TriggerFailed;
         break;
-    case 11:  // corrupt
-    case 26:  // not a database
+    case Failure::Corrupt:
         f.kind = CommitFailure::Kind::Failed;
         f.errorNumber = err::TableCorrupt;
+        break;
+    case Failure::ConnectionLost:
+        // Waited out as a busy database is: the server may come back.
+        f.kind = CommitFailure::Kind::Busy;
+        f.errorNumber = err::FileInUse;
+        f.connectionLost = true;
         break;
     default:
         f.kind = CommitFailure::Kind::Failed;
@@ -66,6 +74,20 @@ CommitFailure failureFor(int code, const QString& text, qint64 recno)
         break;
     }
     return f;
+}
+
+CommitFailure failureFor(const EngineStatement& st, qint64 recno)
+{
+    return failureFor(st.failure(), st.resultCode(), st.errorText(), recno);
+}
+
+CommitFailure failureFor(const QSqlError& error, qint64 recno)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    const Backend backend = dialectOf().backend();
+    return failureFor(engineFailure(error), backend == Backend::SQLite ? (numeric ? code : 1) : 0, error.text(),
+                      recno);
 }
 
 ErrorAction raiseFailure(const CommitFailure& f, const QString& alias, const QString& statement)
@@ -101,34 +123,6 @@ QVariant sqlValue(const CursorField& f, const QVariant& v)
     return v;
 }
 
-// True when column i of the statement's row holds the value v of a field of the type, as
-// columnValue() would give it. The usual cases compare the engine's own bytes and numbers
-// without converting them; anything else goes through columnValue().
-bool sameAsColumn(sqlite3_stmt* st, int i, FieldType type, const QVariant& v)
-{
-    const int kind = sqlite3_column_type(st, i);
-    switch (type) {
-    case FieldType::Text:
-    case FieldType::LongText:
-        if (kind == SQLITE_TEXT && v.typeId() == QMetaType::QString) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            const QUtf8StringView file(text, sqlite3_column_bytes(st, i));
-            return QAnyStringView::compare(file, *static_cast<const QString*>(v.constData())) == 0;
-        }
-        break;
-    case FieldType::Integer:
-        if (kind == SQLITE_INTEGER && v.typeId() == QMetaType::LongLong)
-            return sqlite3_column_int64(st, i) == v.toLongLong();
-        break;
-    case FieldType::Flag:
-        if (kind == SQLITE_INTEGER && v.typeId() == QMetaType::Bool)
-            return (sqlite3_column_int64(st, i) != 0) == v.toBool();
-        break;
-    default: break;
-    }
-    return columnValue(st, i, type) == v;
-}
-
 } // namespace
 
 // Statements prepared once per commit and reused for every row of the same shape (which fields
@@ -137,30 +131,47 @@ bool sameAsColumn(sqlite3_stmt* st, int i, FieldType type, const QVariant& v)
 struct Cursor::CommitContext {
     struct Prepared {
         QString sql;
-        std::unique_ptr<NativeStatement> statement;
+        std::unique_ptr<EngineStatement> statement;
     };
     std::unordered_map<std::string, Prepared> statements;
     QString lastStatement;
-    std::unique_ptr<NativeStatement> readBack;
+    std::unique_ptr<EngineStatement> readBack;
     std::string shape;
     std::string lastKey;
+    // On a server the file values of the rows to be written are read (and locked) before the
+    // first write, many rows a statement, rather than one round trip for each row.
+    bool prefetched = false;
+    std::unordered_map<qint64, QByteArray> fileRows;
+    // The connection's dialect and the table's quoted name, looked up once per commit.
+    const Dialect* dialect = &dialectOf();
+    QString table;
+
+    // Statements no longer used, kept until the transaction ended: a server frees a prepared
+    // statement only in a transaction that has not failed.
+    std::vector<std::unique_ptr<EngineStatement>> retired;
 
     // A statement that failed keeps its failure: the next try prepares it anew.
-    void forgetLast() { statements.erase(lastKey); }
+    void forgetLast()
+    {
+        const auto it = statements.find(lastKey);
+        if (it == statements.end())
+            return;
+        retired.push_back(std::move(it->second.statement));
+        statements.erase(it);
+    }
 
     // The statement of the shape, made by sql() the first time the shape occurs.
     template <typename MakeSql>
-    NativeStatement& prepared(const std::string& key, MakeSql sql)
+    EngineStatement& prepared(const std::string& key, MakeSql sql)
     {
         auto it = statements.find(key);
         if (it == statements.end()) {
             Prepared p;
             p.sql = sql();
-            p.statement = std::make_unique<NativeStatement>(nativeHandle(), p.sql);
+            p.statement = EngineStatement::prepare(p.sql);
             it = statements.emplace(key, std::move(p)).first;
-        } else if (it->second.statement->handle()) {
-            sqlite3_reset(it->second.statement->handle());
-            sqlite3_clear_bindings(it->second.statement->handle());
+        } else {
+            it->second.statement->reset();
         }
         lastStatement = it->second.sql;
         lastKey = key;
@@ -188,9 +199,9 @@ CommitResult Cursor::commit(CommitScope scope, bool force)
 
 CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope, bool force)
 {
-    CommitResult result;
     if (!isTable()) {
         // A local cursor has no file: its buffer becomes its content.
+        CommitResult result;
         for (int row : rows)
             applyCommitted(row, 0);
         result.rowsWritten = int(rows.size());
@@ -198,6 +209,52 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
         emit rowsReset();
         return result;
     }
+    // On a server a failed statement ends the whole transaction, and a dropped connection takes
+    // it along: the whole save runs again, from its first row, for as long as the error routine
+    // waits (after the connection was made again). The first drop is mended without asking.
+    bool askBeforeReconnecting = false;
+    for (;;) {
+        CommitResult result;
+        CommitFailure lost;
+        if (commitOnce(rows, scope, force, &result, &lost))
+            return result;
+        if (!lost.connectionLost) {
+            if (raiseFailure(lost, m_alias, lost.message) == ErrorAction::Retry)
+                continue;
+            return result;
+        }
+        QString error;
+        bool again = !askBeforeReconnecting && reconnectServerDatabase(&error);
+        askBeforeReconnecting = true;
+        while (!again) {
+            CommitFailure raised = lost;
+            if (!error.isEmpty())
+                raised.message = error;
+            if (raiseFailure(raised, m_alias, lost.message) != ErrorAction::Retry)
+                return result;
+            error.clear();
+            again = reconnectServerDatabase(&error);
+        }
+    }
+}
+
+// One try of a save in one transaction. True when it is settled (stored, or failed with the
+// failures in *result); false when a server lost the whole transaction to a busy row or a
+// dropped connection (*lost tells which) and nothing of it was kept: the caller decides
+// whether the whole save runs again.
+bool Cursor::commitOnce(const std::vector<int>& rows, CommitScope scope, bool force, CommitResult* out,
+                        CommitFailure* lost)
+{
+    CommitResult& result = *out;
+    const bool onServer = dialectOf().backend() == Backend::PostgreSQL;
+    const auto wholeSaveLost = [&](const CommitFailure& f) {
+        return onServer && f.kind == CommitFailure::Kind::Busy;
+    };
+    const auto fail = [&](const CommitFailure& f, int row) {
+        result.ok = false;
+        result.failures.append(f);
+        setPositionTo(row);
+    };
 
     // The write lock is taken at once; while another process holds it, the error routine decides
     // whether to wait and try again.
@@ -206,19 +263,37 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
         tx.emplace(Transaction::Kind::Immediate);
         if (tx->active())
             break;
-        const CommitFailure f = failureFor(resultCode(tx->lastError()), tx->lastError().text(),
-                                           m_rows[size_t(rows.front())].recno);
+        const CommitFailure f = failureFor(tx->lastError(), m_rows[size_t(rows.front())].recno);
         tx.reset();
-        const ErrorAction action = raiseFailure(f, m_alias, QStringLiteral("BEGIN IMMEDIATE"));
+        if (wholeSaveLost(f)) {
+            *lost = f;
+            fail(f, rows.front());
+            return false;
+        }
+        const ErrorAction action = raiseFailure(f, m_alias, dialectOf().beginWriteSql());
         if (action == ErrorAction::Retry && f.kind == CommitFailure::Kind::Busy)
             continue;
-        result.ok = false;
-        result.failures.append(f);
-        setPositionTo(rows.front());
-        return result;
+        fail(f, rows.front());
+        return true;
     }
 
     CommitContext context;
+    if (onServer) {
+        CommitFailure f;
+        if (!prefetchFileRows(context, rows, &f)) {
+            const QString statement = context.lastStatement;
+            tx.reset();
+            context = CommitContext{};
+            if (wholeSaveLost(f)) {
+                *lost = f;
+                fail(f, rows.front());
+                return false;
+            }
+            raiseFailure(f, m_alias, statement);
+            fail(f, rows.front());
+            return true;
+        }
+    }
     std::vector<std::pair<int, qint64>> written;
     bool deletedRows = false;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -230,29 +305,53 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
         CommitFailure failure;
         bool stored = writeRow(context, row, force, &newRecno, &failure);
         // A statement that met a busy database runs again for as long as the error routine
-        // waits the other user out; the rows before it stay written in this transaction.
-        while (!stored && failure.kind == CommitFailure::Kind::Busy
+        // waits the other user out; the rows before it stay written in this transaction. (A
+        // server has ended the transaction by then: the whole save runs again.)
+        while (!stored && failure.kind == CommitFailure::Kind::Busy && !onServer
                && raiseFailure(failure, m_alias, context.lastStatement) == ErrorAction::Retry) {
             failure = CommitFailure{};
             newRecno = 0;
             stored = writeRow(context, row, force, &newRecno, &failure);
         }
         if (!stored) {
+            if (wholeSaveLost(failure)) {
+                savepoint.reset();
+                tx.reset();
+                context = CommitContext{};
+                *lost = failure;
+                fail(failure, row);
+                return false;
+            }
             if (failure.kind == CommitFailure::Kind::Failed)
                 raiseFailure(failure, m_alias, context.lastStatement);
             result.ok = false;
             result.failures.append(failure);
             if (scope != CommitScope::AllRowsContinue) {
-                context = CommitContext{};
+                savepoint.reset();
                 tx.reset();  // nothing of this commit is stored
+                context = CommitContext{};
                 setPositionTo(row);
-                return result;
+                return true;
             }
             savepoint->rollback();
             continue;
         }
-        if (savepoint)
-            savepoint->commit();
+        if (savepoint && !savepoint->commit()) {
+            // Releasing the savepoint failed: the transaction is not to be trusted any more.
+            const CommitFailure f = failureFor(savepoint->lastError(), m_rows[size_t(row)].recno);
+            savepoint.reset();
+            tx.reset();
+            context = CommitContext{};
+            if (wholeSaveLost(f)) {
+                *lost = f;
+                fail(f, row);
+                return false;
+            }
+            raiseFailure(f, m_alias, QStringLiteral("RELEASE"));
+            result.failures.clear();
+            fail(f, row);
+            return true;
+        }
         written.emplace_back(row, newRecno);
         deletedRows = deletedRows || m_rows[size_t(row)].deleted;
         if (m_progress)
@@ -264,8 +363,14 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
     bool committed = tx->commit();
     CommitFailure commitFailure;
     while (!committed) {
-        commitFailure = failureFor(resultCode(tx->lastError()), tx->lastError().text(),
-                                   m_rows[size_t(rows.front())].recno);
+        commitFailure = failureFor(tx->lastError(), m_rows[size_t(rows.front())].recno);
+        if (commitFailure.connectionLost) {
+            // Whether the server stored the transaction before the connection broke cannot be
+            // known: the save is reported as failed, never run a second time.
+            commitFailure.kind = CommitFailure::Kind::Failed;
+            commitFailure.errorNumber = err::ProgramError;
+            commitFailure.connectionLost = false;
+        }
         const ErrorAction action = raiseFailure(commitFailure, m_alias, QStringLiteral("COMMIT"));
         if (action != ErrorAction::Retry || commitFailure.kind != CommitFailure::Kind::Busy || !inTransaction())
             break;
@@ -276,7 +381,7 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
         result.ok = false;
         result.failures = {commitFailure};
         setPositionTo(rows.front());
-        return result;
+        return true;
     }
     for (const auto& [row, newRecno] : written)
         applyCommitted(row, newRecno);
@@ -304,41 +409,93 @@ CommitResult Cursor::commitRows(const std::vector<int>& rows, CommitScope scope,
                 emit rowChanged(int(it - vis.begin()));
         }
     }
-    return result;
+    return true;
 }
 
-// Reads the row's file values with the commit's one prepared statement and compares them with
-// the values read when editing began. 1: found and equal, 2: found and different, 0: the file
-// no longer holds the row, -1: the read failed (the failure is filled in).
+// Reads the row's file values with the commit's one prepared statement (the row locked for the
+// rest of the transaction where the engine locks rows) and compares them with the values read
+// when editing began. 1: found and equal, 2: found and different, 0: the file no longer holds
+// the row, -1: the read failed (the failure is filled in).
+bool Cursor::prefetchFileRows(CommitContext& context, const std::vector<int>& rows, CommitFailure* failure) const
+{
+    constexpr int kBatch = 100;
+    std::vector<qint64> recnos;
+    for (int row : rows) {
+        const Row& r = m_rows[size_t(row)];
+        if (!r.added)
+            recnos.push_back(r.recno);
+    }
+    const Dialect& dialect = dialectOf();
+    std::unordered_map<int, std::unique_ptr<EngineStatement>> statements;  // by the number of rows asked for
+    std::string data;
+    for (size_t from = 0; from < recnos.size(); from += kBatch) {
+        const int count = int(std::min<size_t>(kBatch, recnos.size() - from));
+        std::unique_ptr<EngineStatement>& st = statements[count];
+        if (!st) {
+            QStringList marks;
+            for (int i = 0; i < count; ++i)
+                marks.append(QStringLiteral("?"));
+            // The rows are locked in the order of their record numbers, as every save locks them.
+            st = EngineStatement::prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4) ORDER BY %1%5")
+                                              .arg(m_recnoColumn, allFieldsList(), dialect.quoteName(m_table),
+                                                   marks.join(QStringLiteral(", ")), dialect.lockRowsSuffix()));
+        } else {
+            st->reset();
+        }
+        for (int i = 0; i < count; ++i)
+            st->bind(i + 1, recnos[from + size_t(i)]);
+        while (st->next()) {
+            data.clear();
+            st->appendColumns(data, 1);
+            context.fileRows[st->int64(0)] = QByteArray(data.data(), qsizetype(data.size()));
+        }
+        if (st->failed() || !st->ok()) {
+            *failure = failureFor(*st, recnos[from]);
+            context.lastStatement = QStringLiteral("SELECT ... WHERE record number IN (...)");
+            for (auto& entry : statements)
+                context.retired.push_back(std::move(entry.second));
+            return false;
+        }
+    }
+    context.prefetched = true;
+    return true;
+}
+
 int Cursor::readBack(CommitContext& context, qint64 recno, const QVariantList& read, CommitFailure* failure) const
 {
+    if (context.prefetched) {
+        const auto it = context.fileRows.find(recno);
+        if (it == context.fileRows.end())
+            return 0;
+        for (int f = 0; f < m_fields.size(); ++f) {
+            if (rowcodec::toVariant(rowcodec::slot(it->second, f), m_fields[f].type) != read[f])
+                return 2;
+        }
+        return 1;
+    }
+    const Dialect& dialect = *context.dialect;
     if (!context.readBack) {
-        QStringList names;
-        for (const CursorField& f : m_fields)
-            names.append(quoteIdentifier(f.name));
-        context.readBack = std::make_unique<NativeStatement>(
-            nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
-                                .arg(names.join(QStringLiteral(", ")), quoteIdentifier(m_table), m_recnoColumn));
+        context.readBack = EngineStatement::prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
+                                                        .arg(allFieldsList(), dialect.quoteName(m_table),
+                                                             m_recnoColumn, dialect.lockRowsSuffix()));
+    } else {
+        context.readBack->reset();
     }
-    NativeStatement& st = *context.readBack;
-    if (st.handle()) {
-        sqlite3_reset(st.handle());
-        sqlite3_clear_bindings(st.handle());
-    }
+    EngineStatement& st = *context.readBack;
     st.bind(1, recno);
-    const bool found = st.step();
+    const bool found = st.next();
     if (!found && (st.failed() || !st.ok())) {
-        *failure = failureFor(st.resultCode(), st.errorText(), recno);
+        *failure = failureFor(st, recno);
         context.lastStatement = QStringLiteral("SELECT ... WHERE record number = ?");
-        context.readBack.reset();
+        context.retired.push_back(std::move(context.readBack));
         return -1;
     }
     if (!found)
         return 0;
     bool same = true;
     for (int f = 0; same && f < m_fields.size(); ++f)
-        same = sameAsColumn(st.handle(), f, m_fields[f].type, read[f]);
-    sqlite3_reset(st.handle());
+        same = st.holds(f, m_fields[f].type, read[f]);
+    st.reset();
     return same ? 1 : 2;
 }
 
@@ -375,11 +532,15 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
             return false;
         }
     }
-    const QString table = quoteIdentifier(m_table);
-    NativeStatement* st = nullptr;
+    const Dialect& dialect = *context.dialect;
+    if (context.table.isEmpty())
+        context.table = dialect.quoteName(m_table);
+    const QString& table = context.table;
+    EngineStatement* st = nullptr;
     std::string& shape = context.shape;
     shape.clear();
-    if (r.added || restore) {
+    const bool insert = r.added || restore;
+    if (insert) {
         shape.push_back('I');
         for (int f = 0; f < m_fields.size(); ++f)
             shape.push_back(m_fields[f].autoinc && e.buffered[f].toLongLong() == 0 ? '0' : '1');
@@ -389,12 +550,15 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
             for (int f = 0; f < m_fields.size(); ++f) {
                 if (shape[size_t(f) + 1] == '0')
                     continue;  // the database assigns it
-                names.append(quoteIdentifier(m_fields[f].name));
-                marks.append(QStringLiteral("?%1").arg(marks.size() + 1));
+                names.append(dialect.quoteName(m_fields[f].name));
+                marks.append(QStringLiteral("?"));
             }
-            return names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            // The new row's record number comes back from the statement itself.
+            return names.isEmpty()
+                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table, m_recnoColumn)
+                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                             .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                                  m_recnoColumn);
         });
         int n = 0;
         for (int f = 0; f < m_fields.size(); ++f) {
@@ -402,7 +566,7 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
                 st->bind(++n, sqlValue(m_fields[f], e.buffered[f]));
         }
     } else if (r.deleted) {
-        st = &context.prepared("D", [&] { return QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(table, m_recnoColumn); });
+        st = &context.prepared("D", [&] { return QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, m_recnoColumn); });
         st->bind(1, r.recno);
     } else {
         // Only the fields this user changed are written: what others changed in the other fields
@@ -420,11 +584,9 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
             QStringList sets;
             for (int f = 0; f < m_fields.size(); ++f) {
                 if (shape[size_t(f) + 1] == '1')
-                    sets.append(quoteIdentifier(m_fields[f].name) + QStringLiteral(" = ?%1").arg(sets.size() + 1));
+                    sets.append(dialect.quoteName(m_fields[f].name) + QStringLiteral(" = ?"));
             }
-            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                .arg(table, sets.join(QStringLiteral(", ")), m_recnoColumn)
-                .arg(sets.size() + 1);
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), m_recnoColumn);
         });
         int n = 0;
         for (int f = 0; f < m_fields.size(); ++f) {
@@ -434,19 +596,19 @@ bool Cursor::writeRow(CommitContext& context, int row, bool force, qint64* newRe
         st->bind(n + 1, r.recno);
     }
     if (!st->ok() || st->failed()) {
-        *failure = failureFor(st->resultCode(), st->errorText(), r.recno);
+        *failure = failureFor(*st, r.recno);
         context.forgetLast();
         return false;
     }
-    st->step();
+    const bool returned = st->next();
     if (st->failed()) {
-        *failure = failureFor(st->resultCode(), st->errorText(), r.recno);
+        *failure = failureFor(*st, r.recno);
         context.forgetLast();
         return false;
     }
-    if (r.added || restore)
-        *newRecno = sqlite3_last_insert_rowid(nativeHandle());
-    sqlite3_reset(st->handle());
+    if (insert && returned)
+        *newRecno = st->int64(0);
+    st->reset();
     return true;
 }
 

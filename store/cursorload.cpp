@@ -2,15 +2,13 @@
 // long texts that are read only when needed.
 
 #include "store/cursor.h"
-#include "store/cursorcolumn.h"
 
 #include "store/metadata.h"
-#include "store/nativestatement.h"
+#include "store/dialect.h"
+#include "store/enginestatement.h"
 #include "store/rowcodec.h"
 
 #include <QRegularExpression>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -20,6 +18,11 @@
 namespace gw {
 
 namespace {
+
+// The result codes a failure of the cursor's own is reported with (the embedded engine's codes
+// for a statement in error and for a missing parameter, which the error routine maps).
+constexpr int kNoSuchTableCode = 1;
+constexpr int kMissingParameterCode = 25;
 
 FieldType typeFromDeclaration(const QString& declared, int* width)
 {
@@ -41,151 +44,130 @@ FieldType typeFromDeclaration(const QString& declared, int* width)
     return FieldType::Text;
 }
 
-// Packs column i of the statement's current row.
-template <typename Out>
-void appendColumn(Out& data, sqlite3_stmt* st, int i)
+// The table's name as the metadata spells it (as the database does for a table the metadata
+// does not know), or "" when there is no such table.
+QString liveTableName(const QString& table)
 {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL: rowcodec::appendNull(data); break;
-    case SQLITE_INTEGER: rowcodec::appendInt(data, sqlite3_column_int64(st, i)); break;
-    case SQLITE_FLOAT: rowcodec::appendReal(data, sqlite3_column_double(st, i)); break;
-    default: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        rowcodec::appendText(data, text ? text : "", sqlite3_column_bytes(st, i));
-        break;
-    }
-    }
-}
-
-// Packs column i as a field of the type holds it: stored as it is when the database's value is
-// already of that kind, converted otherwise.
-void appendAs(std::string& data, sqlite3_stmt* st, int i, FieldType type)
-{
-    const int kind = sqlite3_column_type(st, i);
-    const bool direct = kind == SQLITE_NULL
-                        || (kind == SQLITE_INTEGER && (type == FieldType::Integer || type == FieldType::Flag))
-                        || (kind == SQLITE_TEXT
-                            && (type == FieldType::Text || type == FieldType::LongText || type == FieldType::Date))
-                        || (kind == SQLITE_FLOAT && type == FieldType::Real);
-    if (direct) {
-        appendColumn(data, st, i);
-        return;
-    }
+    const auto st = EngineStatement::prepare(dialectOf().tableNameSql());
+    st->bind(1, table);
+    if (!st->next())
+        return {};
     QByteArray one;
-    appendColumn(one, st, i);
-    QByteArray converted;
-    rowcodec::appendValue(converted, type, rowcodec::toVariant(rowcodec::slot(one, 0), type));
-    data.append(converted.constData(), size_t(converted.size()));
+    st->appendColumn(one, 0);
+    const QString live = rowcodec::toVariant(rowcodec::slot(one, 0), FieldType::Text).toString();
+    const TableMeta* meta = shippedSchema().table(live);
+    return meta ? meta->name : live;
 }
 
-
-// The table's name as the database spells it, or "" when there is no such table.
-QString liveTableName(sqlite3* db, const QString& table)
+QString textOf(const EngineStatement& st, int column)
 {
-    NativeStatement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
-                                          "COLLATE NOCASE"));
-    st.bind(1, table);
-    return st.step() ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0)))
-                     : QString();
+    return st.isNull(column) ? QString() : st.value(column, FieldType::Text).toString();
 }
 
 } // namespace
 
-QVariant columnValue(sqlite3_stmt* st, int i, FieldType type)
-{
-    QByteArray one;
-    appendColumn(one, st, i);
-    return rowcodec::toVariant(rowcodec::slot(one, 0), type);
-}
-
 std::unique_ptr<Cursor> Cursor::fromTable(Workspace* workspace, const QString& table, const QString& alias,
                                           QString* error, int* errorCode)
 {
-    sqlite3* db = nativeHandle();
+    const Dialect& dialect = dialectOf();
     *errorCode = 0;
-    const QString name = isPlainIdentifier(table) ? liveTableName(db, table) : QString();
+    const QString name = isPlainIdentifier(table) ? liveTableName(table) : QString();
     if (name.isEmpty()) {
         *error = QStringLiteral("The table %1 does not exist.").arg(table);
-        *errorCode = SQLITE_ERROR;
+        *errorCode = kNoSuchTableCode;
         return nullptr;
     }
     const TableMeta* meta = shippedSchema().table(name);
     QList<CursorField> fields;
-    // Rows are addressed by the table's INTEGER PRIMARY KEY (its row id under a name of its
-    // own); a table without one falls back to the bare row id.
-    QString recnoColumn = QStringLiteral("rowid");
-    int primaryKeys = 0;
+    // Rows are addressed by the column that numbers them (a table without one by the engine's
+    // own row numbers, where it has them).
+    QString recnoColumn;
     {
-        NativeStatement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)));
-        while (info.step()) {
-            sqlite3_stmt* st = info.handle();
+        const auto info = EngineStatement::prepare(dialect.columnsSql());
+        info->bind(1, name);
+        while (info->next()) {
             CursorField f;
-            f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            const bool primaryKey = sqlite3_column_int(st, 5) != 0;
-            if (primaryKey) {
-                ++primaryKeys;
-                if (declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                    recnoColumn = f.name;
-            }
+            f.name = textOf(*info, 0);
+            const QString declared = textOf(*info, 1);
+            const bool numbersRows = info->int64(2) != 0;
+            if (numbersRows)
+                recnoColumn = f.name;
             // The record-number column of its own is no field: nothing but the engine sees it.
             if (meta && !meta->recnoIsField() && meta->recno.compare(f.name, Qt::CaseInsensitive) == 0)
                 continue;
             if (const FieldMeta* fm = meta ? meta->field(f.name) : nullptr) {
+                f.name = fm->name;
                 f.type = fm->type;
                 f.width = fm->width;
                 f.autoinc = fm->autoinc;
                 f.defaultValue = fm->defaultValue;
             } else {
                 f.type = typeFromDeclaration(declared, &f.width);
-                f.autoinc = primaryKey && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+                f.autoinc = numbersRows;
             }
             f.deferred = f.type == FieldType::LongText;
             if (!isPlainIdentifier(f.name)) {
                 *error = QStringLiteral("The table %1 has a field named %2, which this program cannot use.")
                              .arg(name, f.name);
-                *errorCode = SQLITE_ERROR;
+                *errorCode = kNoSuchTableCode;
                 return nullptr;
             }
             fields.append(f);
         }
-        if (info.failed()) {
-            *error = info.errorText();
-            *errorCode = info.resultCode();
+        if (info->failed()) {
+            *error = info->errorText();
+            *errorCode = info->resultCode();
             return nullptr;
         }
     }
-    if (primaryKeys != 1)
-        recnoColumn = QStringLiteral("rowid");
-    std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias.isEmpty() ? name : alias, name, fields));
-    cursor->m_recnoColumn = recnoColumn == QLatin1String("rowid") ? recnoColumn : quoteIdentifier(recnoColumn);
-    // The table's indexes are its tags (indexes on expressions cannot order a cursor).
-    QStringList indexNames;
-    {
-        NativeStatement list(db, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(name)));
-        while (list.step())
-            indexNames.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 1))));
+    if (recnoColumn.isEmpty() && dialect.implicitRecnoColumn().isEmpty()) {
+        *error = QStringLiteral("The table %1 has no column that numbers its rows.").arg(name);
+        *errorCode = kNoSuchTableCode;
+        return nullptr;
     }
-    for (const QString& index : indexNames) {
-        if (index.startsWith(QLatin1String("sqlite_")))
-            continue;
-        NativeStatement info(db, QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(index)));
-        Tag tag{index, {}};
+    std::unique_ptr<Cursor> cursor(new Cursor(workspace, alias.isEmpty() ? name : alias, name, fields));
+    cursor->m_recnoColumn = recnoColumn.isEmpty() ? dialect.implicitRecnoColumn() : dialect.quoteName(recnoColumn);
+    // The table's indexes are its tags (indexes on expressions cannot order a cursor).
+    {
+        const auto list = EngineStatement::prepare(dialect.indexColumnsSql());
+        list->bind(1, name);
+        QString current;
+        Tag tag;
         bool usable = true;
-        while (info.step()) {
-            const char* column = reinterpret_cast<const char*>(sqlite3_column_text(info.handle(), 2));
-            const int f = column ? cursor->fieldIndex(QString::fromUtf8(column)) : -1;
+        const auto finish = [&] {
+            if (!current.isEmpty() && usable && !tag.fields.isEmpty()) {
+                const IndexMeta* im = shippedSchema().index(name, current);
+                tag.name = im ? im->tag : current;
+                cursor->m_tags.append(tag);
+            }
+        };
+        while (list->next()) {
+            const QString index = textOf(*list, 0);
+            if (index != current) {
+                finish();
+                current = index;
+                tag = Tag{};
+                usable = true;
+            }
+            const int f = list->isNull(1) ? -1 : cursor->fieldIndex(textOf(*list, 1));
             if (f < 0)
                 usable = false;
             else
                 tag.fields.append(f);
         }
-        if (usable && !tag.fields.isEmpty())
-            cursor->m_tags.append(tag);
+        finish();
     }
     if (!cursor->loadRows(error, errorCode))
         return nullptr;
     return cursor;
+}
+
+QString Cursor::allFieldsList() const
+{
+    QStringList names;
+    for (const CursorField& f : m_fields)
+        names.append(dialectOf().quoteName(f.name));
+    return names.join(QStringLiteral(", "));
 }
 
 QString Cursor::selectList() const
@@ -193,31 +175,29 @@ QString Cursor::selectList() const
     QStringList names;
     for (int f = 0; f < m_fields.size(); ++f) {
         if (m_slotOf[f] >= 0)
-            names.append(quoteIdentifier(m_fields[f].name));
+            names.append(dialectOf().quoteName(m_fields[f].name));
     }
     return names.isEmpty() ? QStringLiteral("1") : names.join(QStringLiteral(", "));
 }
 
 bool Cursor::loadRows(QString* error, int* errorCode)
 {
-    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1, %2 FROM %3")
-                                           .arg(m_recnoColumn, selectList(), quoteIdentifier(m_table)));
+    const auto statement = EngineStatement::prepare(
+        QStringLiteral("SELECT %1, %2 FROM %3").arg(m_recnoColumn, selectList(), dialectOf().quoteName(m_table)));
+    EngineStatement& st = *statement;
     std::vector<Row> rows;
-    const int columns = st.columnCount();
     const bool noneHeld = m_slotOf.count(-1) == m_fields.size();
     std::string data;
     data.reserve(1024);
     bool inRecordOrder = true;
-    while (st.step()) {
+    while (st.next()) {
         Row r;
-        r.recno = sqlite3_column_int64(st.handle(), 0);
+        r.recno = st.int64(0);
         if (!rows.empty() && r.recno < rows.back().recno)
             inRecordOrder = false;
         data.clear();
-        if (!noneHeld) {
-            for (int c = 1; c < columns; ++c)
-                appendColumn(data, st.handle(), c);
-        }
+        if (!noneHeld)
+            st.appendColumns(data, 1);
         r.data = QByteArray(data.data(), qsizetype(data.size()));
         rows.push_back(std::move(r));
     }
@@ -241,17 +221,15 @@ bool Cursor::loadRows(QString* error, int* errorCode)
 std::unique_ptr<Cursor> Cursor::fromQuery(Workspace* workspace, const QString& alias, const QString& sql,
                                           const QVariantMap& params, QString* error, int* errorCode)
 {
-    NativeStatement st(nativeHandle(), sql);
+    const auto statement = EngineStatement::prepare(sql);
+    EngineStatement& st = *statement;
     *errorCode = 0;
     if (!st.ok()) {
         *error = st.errorText();
         *errorCode = st.resultCode();
         return nullptr;
     }
-    const int count = sqlite3_bind_parameter_count(st.handle());
-    for (int i = 1; i <= count; ++i) {
-        const char* raw = sqlite3_bind_parameter_name(st.handle(), i);
-        const QString name = raw ? QString::fromUtf8(raw + 1) : QString();
+    for (const QString& name : st.parameterNames()) {
         auto it = params.constEnd();
         for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
             if (p.key().compare(name, Qt::CaseInsensitive) == 0)
@@ -259,12 +237,12 @@ std::unique_ptr<Cursor> Cursor::fromQuery(Workspace* workspace, const QString& a
         }
         if (it == params.constEnd()) {
             *error = QStringLiteral("The query needs the parameter :%1.").arg(name);
-            *errorCode = SQLITE_RANGE;
+            *errorCode = kMissingParameterCode;
             return nullptr;
         }
-        st.bind(i, it.value());
+        st.bind(name, it.value());
     }
-    const bool first = st.step();
+    const bool first = st.next();
     if (st.failed()) {
         *error = st.errorText();
         *errorCode = st.resultCode();
@@ -275,21 +253,18 @@ std::unique_ptr<Cursor> Cursor::fromQuery(Workspace* workspace, const QString& a
     QList<CursorField> fields;
     for (int c = 0; c < st.columnCount(); ++c) {
         CursorField f;
-        f.name = st.columnName(c);
-        const TableMeta* table = shippedSchema().table(st.columnTable(c));
-        const FieldMeta* meta = table ? table->field(st.columnOrigin(c)) : nullptr;
+        const EngineStatement::ColumnInfo info = st.columnInfo(c);
+        f.name = info.name;
+        const TableMeta* table = shippedSchema().table(info.table);
+        const FieldMeta* meta = table ? table->field(info.origin) : nullptr;
         if (meta) {
             f.type = meta->type;
             f.width = meta->width;
             f.defaultValue = meta->defaultValue;
-        } else if (!st.columnDeclType(c).isEmpty()) {
-            f.type = typeFromDeclaration(st.columnDeclType(c), &f.width);
+        } else if (!info.declaredType.isEmpty()) {
+            f.type = typeFromDeclaration(info.declaredType, &f.width);
         } else if (first) {
-            switch (sqlite3_column_type(st.handle(), c)) {
-            case SQLITE_INTEGER: f.type = FieldType::Integer; break;
-            case SQLITE_FLOAT: f.type = FieldType::Real; break;
-            default: f.type = FieldType::Text; break;
-            }
+            f.type = st.isNull(c) ? FieldType::Text : st.valueKind(c);
         }
         fields.append(f);
     }
@@ -302,10 +277,10 @@ std::unique_ptr<Cursor> Cursor::fromQuery(Workspace* workspace, const QString& a
             r.recno = ++cursor->m_lastLocal;
             data.clear();
             for (int c = 0; c < fields.size(); ++c)
-                appendAs(data, st.handle(), c, fields[c].type);
+                st.appendAs(data, c, fields[c].type);
             r.data = QByteArray(data.data(), qsizetype(data.size()));
             cursor->m_rows.push_back(std::move(r));
-        } while (st.step());
+        } while (st.next());
         if (st.failed()) {
             *error = st.errorText();
             *errorCode = st.resultCode();
@@ -356,18 +331,14 @@ bool Cursor::replaceRows(Cursor&& source)
 
 bool Cursor::readFileRow(qint64 recno, QVariantList* values) const
 {
-    QStringList names;
-    for (const CursorField& f : m_fields)
-        names.append(quoteIdentifier(f.name));
-    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
-                                           .arg(names.join(QStringLiteral(", ")), quoteIdentifier(m_table),
-                                                m_recnoColumn));
-    st.bind(1, recno);
-    if (!st.step())
+    const auto st = EngineStatement::prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                 .arg(allFieldsList(), dialectOf().quoteName(m_table), m_recnoColumn));
+    st->bind(1, recno);
+    if (!st->next())
         return false;
     values->clear();
     for (int f = 0; f < m_fields.size(); ++f)
-        values->append(columnValue(st.handle(), f, m_fields[f].type));
+        values->append(st->value(f, m_fields[f].type));
     return true;
 }
 
@@ -379,12 +350,13 @@ QVariant Cursor::loadDeferred(qint64 recno, int field) const
         return *hit;
     QVariant value = rowcodec::emptyValue(m_fields[field].type);
     if (recno > 0) {
-        NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
-                                               .arg(quoteIdentifier(m_fields[field].name), quoteIdentifier(m_table),
-                                                    m_recnoColumn));
-        st.bind(1, recno);
-        if (st.step())
-            value = columnValue(st.handle(), 0, m_fields[field].type);
+        const Dialect& dialect = dialectOf();
+        const auto st = EngineStatement::prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                     .arg(dialect.quoteName(m_fields[field].name),
+                                                          dialect.quoteName(m_table), m_recnoColumn));
+        st->bind(1, recno);
+        if (st->next())
+            value = st->value(0, m_fields[field].type);
     }
     // A few recent long texts are kept, so a window that shows one row does not read it again
     // and again; the library's long texts as a whole are never kept. Those of the current row
@@ -466,17 +438,18 @@ bool Cursor::refreshWhere(const QString& field, const QVariant& value)
     const QVariant wanted = rowcodec::normalise(m_fields[f].type, value, m_fields[f].width);
     // The field's name is the cursor's own (checked when the table was opened), the value a
     // bound parameter.
-    NativeStatement st(nativeHandle(), QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?1")
-                                           .arg(m_recnoColumn, selectList(), quoteIdentifier(m_table),
-                                                quoteIdentifier(m_fields[f].name)));
+    const Dialect& dialect = dialectOf();
+    const auto statement = EngineStatement::prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                                                        .arg(m_recnoColumn, selectList(), dialect.quoteName(m_table),
+                                                             dialect.quoteName(m_fields[f].name)));
+    EngineStatement& st = *statement;
     st.bind(1, m_fields[f].type == FieldType::Flag ? QVariant(wanted.toBool() ? 1 : 0) : wanted);
     std::unordered_map<qint64, QByteArray> file;
     std::string data;
-    while (st.step()) {
+    while (st.next()) {
         data.clear();
-        for (int c = 1; c < st.columnCount(); ++c)
-            appendColumn(data, st.handle(), c);
-        file.emplace(sqlite3_column_int64(st.handle(), 0), QByteArray(data.data(), qsizetype(data.size())));
+        st.appendColumns(data, 1);
+        file.emplace(st.int64(0), QByteArray(data.data(), qsizetype(data.size())));
     }
     if (st.failed())
         return false;
@@ -569,11 +542,11 @@ void Cursor::dropVanishedRows()
         return;
     std::unordered_set<qint64> stored;
     {
-        NativeStatement st(nativeHandle(),
-                           QStringLiteral("SELECT %1 FROM %2").arg(m_recnoColumn, quoteIdentifier(m_table)));
-        while (st.step())
-            stored.insert(sqlite3_column_int64(st.handle(), 0));
-        if (st.failed())
+        const auto st = EngineStatement::prepare(
+            QStringLiteral("SELECT %1 FROM %2").arg(m_recnoColumn, dialectOf().quoteName(m_table)));
+        while (st->next())
+            stored.insert(st->int64(0));
+        if (st->failed())
             return;
     }
     bool changed = false;

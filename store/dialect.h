@@ -70,6 +70,20 @@ public:
     virtual QString indexesSql() const = 0;
     virtual QString triggersSql() const = 0;
 
+    // The live structure a cursor opens a table by, the table's name bound (in any case) as the
+    // one parameter. Names come as the engine spells them (liveName() gives the metadata's).
+    //   tableNameSql: the table's name, no row when there is no such table
+    //   columnsSql: per column in order its name, its declared type and 1 for the column that
+    //     numbers the rows (else 0)
+    //   indexColumnsSql: per column of an index that is not the record number's own its index's
+    //     name and the column's name (NULL for an expression), index by index in column order
+    virtual QString tableNameSql() const = 0;
+    virtual QString columnsSql() const = 0;
+    virtual QString indexColumnsSql() const = 0;
+    // The column that numbers the rows of a table without a column of its own for it; "" when the
+    // engine has none (such a table cannot be opened as a cursor there).
+    virtual QString implicitRecnoColumn() const = 0;
+
     virtual Failure classify(const QSqlError& error) const = 0;
 
     // Composed from the above, the same for both.

@@ -96,6 +96,16 @@ bool Transaction::commit()
 {
     if (!m_active)
         return false;
+    // A server answers COMMIT of a transaction that an earlier statement made fail with a
+    // rollback, not with an error: that is a failure, never a success.
+    PGconn* server = serverHandle(m_db);
+    if (server && PQtransactionStatus(server) == PQTRANS_INERROR) {
+        m_error = QSqlError(QStringLiteral("transaction failed"),
+                            QStringLiteral("A statement of the transaction failed: nothing of it was stored."),
+                            QSqlError::TransactionError);
+        rollback();
+        return false;
+    }
     const bool ok = m_savepoint.isEmpty() ? run(QStringLiteral("COMMIT"))
                                           : run(QStringLiteral("RELEASE ") + m_savepoint);
     if (ok)

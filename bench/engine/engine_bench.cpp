@@ -1,4 +1,6 @@
-// Benchmarks of the data engine on a generated library of 100,000 songs with lyrics.
+// Benchmarks of the data engine on a generated library of 100,000 songs with lyrics, on both
+// database engines side by side: gigwright.db, and a PostgreSQL server the run starts for itself
+// (its library is made anew in every run, which takes a while before the first server figure).
 
 #include "songlibrary.h"
 
@@ -19,22 +21,22 @@ namespace {
 
 constexpr int kSongs = 100000;
 
-bool library()
+using gw::Backend;
+
+// The program's connection on the library of that engine.
+bool library(Backend backend = Backend::SQLite)
 {
-    static const bool ok = [] {
-        QString error;
-        const bool opened = gwbench::openSongLibrary(gwbench::benchFolder(), kSongs, &error);
-        if (!opened)
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-        return opened;
-    }();
-    return ok;
+    QString error;
+    if (gwbench::useSongLibrary(backend, gwbench::benchFolder(), kSongs, &error))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
 }
 
 // Opening tblSongs ordered by title, as the set list window does.
-void BM_OpenSongs(benchmark::State& state)
+void BM_OpenSongs(benchmark::State& state, Backend backend)
 {
-    if (!library())
+    if (!library(backend))
         return state.SkipWithError("no library");
     for (auto _ : state) {
         gw::Workspace ws;
@@ -43,12 +45,13 @@ void BM_OpenSongs(benchmark::State& state)
         benchmark::DoNotOptimize(c->recordCount());
     }
 }
-BENCHMARK(BM_OpenSongs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenSongs, SQLite, Backend::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenSongs, PostgreSQL, Backend::PostgreSQL)->Unit(benchmark::kMillisecond);
 
 // A commit of 1,000 changed rows (conflict detection included).
-void BM_Commit1000ChangedRows(benchmark::State& state)
+void BM_Commit1000ChangedRows(benchmark::State& state, Backend backend)
 {
-    if (!library())
+    if (!library(backend))
         return state.SkipWithError("no library");
     gw::Workspace ws;
     gw::Cursor* c = ws.openTable(QStringLiteral("tblSongs"));
@@ -76,13 +79,14 @@ void BM_Commit1000ChangedRows(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_Commit1000ChangedRows)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit1000ChangedRows, SQLite, Backend::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit1000ChangedRows, PostgreSQL, Backend::PostgreSQL)->Unit(benchmark::kMillisecond);
 
 // The floor for the commit above: the same 1,000 rows changed by 1,000 prepared UPDATEs in one
 // transaction through SQLite directly, on the same connection and so with the same pragmas.
 void BM_Floor1000PreparedUpdates(benchmark::State& state)
 {
-    if (!library())
+    if (!library(Backend::SQLite))
         return state.SkipWithError("no library");
     sqlite3* db = gw::nativeHandle();
     sqlite3_stmt* update = nullptr;
@@ -173,9 +177,9 @@ void BM_EditOrderingField(benchmark::State& state)
 BENCHMARK(BM_EditOrderingField)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // safeselect refilling an open cursor with the 10,000 songs of one act.
-void BM_SafeselectRefill10000(benchmark::State& state)
+void BM_SafeselectRefill10000(benchmark::State& state, Backend backend)
 {
-    if (!library())
+    if (!library(backend))
         return state.SkipWithError("no library");
     gw::Workspace ws;
     gw::safeselect(ws, QStringLiteral("songs_list"), {{QStringLiteral("act"), 3}}, QStringLiteral("tmpSongs"));
@@ -188,7 +192,8 @@ void BM_SafeselectRefill10000(benchmark::State& state)
             state.SkipWithError("unexpected row count");
     }
 }
-BENCHMARK(BM_SafeselectRefill10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SafeselectRefill10000, SQLite, Backend::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SafeselectRefill10000, PostgreSQL, Backend::PostgreSQL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

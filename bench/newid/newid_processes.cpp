@@ -1,5 +1,6 @@
 // Keys drawn by several processes at once from one counter: newid against a floor that runs the
-// same transaction straight on the SQLite C API (keyfloor.h). Each run makes a fresh data folder
+// same transaction straight on the SQLite C API (keyfloor.h), and newid on a PostgreSQL server of
+// the benchmark's own (tests/support/pgserver.h; a fresh database per run). Each run makes a fresh data folder
 // (under $GW_BENCH_DIR when set, else the system's temporary folder; use a local disk), starts the
 // workers, lets every one open its connection, and times from "go" until the last key is drawn.
 // Every key is checked: distinct, in range, and the counter ends at processes x keys.
@@ -13,13 +14,19 @@
 
 #include "core/globals.h"
 #include "store/database.h"
+#include "store/databasesetting.h"
 #include "store/nativestatement.h"
 #include "store/newid.h"
+#include "store/postgres/serverdatabase.h"
+#include "store/schema.h"
+#include "support/pgserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,11 +44,52 @@ namespace {
 
 const char* const kCounter = "TBLSONGS";
 
-enum class Kind { Newid, Floor };
+enum class Kind { Newid, Floor, ServerNewid };
 
 const char* kindName(Kind kind)
 {
-    return kind == Kind::Newid ? "newid" : "floor";
+    switch (kind) {
+    case Kind::Newid: return "newid";
+    case Kind::Floor: return "floor";
+    case Kind::ServerNewid: return "server-newid";
+    }
+    return "";
+}
+
+Kind kindOf(const char* name)
+{
+    for (Kind kind : {Kind::Newid, Kind::Floor, Kind::ServerNewid}) {
+        if (std::strcmp(name, kindName(kind)) == 0)
+            return kind;
+    }
+    return Kind::Newid;
+}
+
+// A fresh database on the benchmark's server with its schema and the counter at 0; its DATABASE
+// setting, or "" with a message on stderr.
+QString makeServerCounterDatabase()
+{
+    QString error;
+    gwtest::PgServer* server = gwtest::PgServer::shared(&error);
+    const QString name = server ? server->createDatabase(&error) : QString();
+    gw::DatabaseSetting setting;
+    const QString text = name.isEmpty() ? QString() : server->uri(name);
+    bool made = !text.isEmpty() && gw::parseDatabaseSetting(text, &setting, &error)
+                && gw::openServerDatabase(setting, {}, &error) && gw::ensureSchema(&error);
+    if (made) {
+        QSqlQuery q(gw::database());
+        made = q.prepare(QStringLiteral("INSERT INTO tblNextKeys (cTable, iLastKey) VALUES (?, 0)"));
+        q.addBindValue(QString::fromLatin1(kCounter));
+        made = made && q.exec();
+        if (!made)
+            error = q.lastError().text();
+    }
+    gw::closeDatabase();
+    if (!made) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(error));
+        return {};
+    }
+    return text;
 }
 
 std::string readLine()
@@ -59,7 +107,15 @@ int worker(Kind kind, const QString& folder, int keys)
 {
     std::unique_ptr<keybench::KeyFloor> floor;
     sqlite3* handle = nullptr;
-    if (kind == Kind::Newid) {
+    if (kind == Kind::ServerNewid) {
+        // The folder argument is the server library's DATABASE setting.
+        QString error;
+        gw::DatabaseSetting setting;
+        if (!gw::parseDatabaseSetting(folder, &setting, &error) || !gw::openServerDatabase(setting, {}, &error)) {
+            std::fprintf(stderr, "cannot open the server database: %s\n", qPrintable(error));
+            return 2;
+        }
+    } else if (kind == Kind::Newid) {
         gw::g().datapath = folder;
         QString error;
         if (!gw::openDatabase(gw::databasePath(), &error)) {
@@ -75,15 +131,18 @@ int worker(Kind kind, const QString& folder, int keys)
         }
         handle = floor->handle();
     }
-    std::printf("ready %s %s\n", keybench::pragmaValue(handle, "PRAGMA journal_mode").c_str(),
-                keybench::pragmaValue(handle, "PRAGMA synchronous").c_str());
+    if (handle)
+        std::printf("ready %s %s\n", keybench::pragmaValue(handle, "PRAGMA journal_mode").c_str(),
+                    keybench::pragmaValue(handle, "PRAGMA synchronous").c_str());
+    else
+        std::printf("ready server server\n");
     std::fflush(stdout);
     readLine();
 
     std::vector<long long> drawn;
     drawn.reserve(keys);
     for (int i = 0; i < keys; ++i) {
-        const long long key = kind == Kind::Newid ? gw::newid(QString::fromLatin1(kCounter)) : floor->next();
+        const long long key = kind == Kind::Floor ? floor->next() : gw::newid(QString::fromLatin1(kCounter));
         if (key <= 0) {
             std::fprintf(stderr, "%s gave %lld after %d keys %s\n", kindName(kind), key, i,
                          floor ? floor->error().c_str() : "");
@@ -95,7 +154,7 @@ int worker(Kind kind, const QString& folder, int keys)
         std::printf("%lld\n", key);
     std::fflush(stdout);
     floor.reset();
-    if (kind == Kind::Newid)
+    if (kind != Kind::Floor)
         gw::closeDatabase();
     return 0;
 }
@@ -116,9 +175,14 @@ void BM_KeysFromProcesses(benchmark::State& state, Kind kind)
     std::set<std::string> modes;
     for (auto _ : state) {
         QTemporaryDir dir(dataRoot() + "/newid-bench-XXXXXX");
-        const QString folder = dir.path();
-        const std::string mode = keybench::makeCounterDatabase(QDir(folder).filePath("gigwright.db").toStdString(),
-                                                               kCounter);
+        QString folder = dir.path();
+        std::string mode;
+        if (kind == Kind::ServerNewid) {
+            folder = makeServerCounterDatabase();
+            mode = folder.isEmpty() ? std::string() : std::string("server");
+        } else {
+            mode = keybench::makeCounterDatabase(QDir(folder).filePath("gigwright.db").toStdString(), kCounter);
+        }
         if (mode.empty()) {
             state.SkipWithError("cannot make the counter database");
             return;
@@ -187,6 +251,9 @@ BENCHMARK_CAPTURE(BM_KeysFromProcesses, floor, Kind::Floor)
 BENCHMARK_CAPTURE(BM_KeysFromProcesses, newid, Kind::Newid)
     ->ArgNames({"processes", "keys"})->Args({8, 1000})->Args({1, 1000})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_KeysFromProcesses, newid_on_server, Kind::ServerNewid)
+    ->ArgNames({"processes", "keys"})->Args({8, 1000})->Args({1, 1000})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -194,7 +261,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--worker") == 0) {
-        const Kind kind = std::strcmp(argv[2], "newid") == 0 ? Kind::Newid : Kind::Floor;
+        const Kind kind = kindOf(argv[2]);
         return worker(kind, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
     benchmark::Initialize(&argc, argv);

@@ -162,3 +162,42 @@ Failure PostgresDialect::classify(const QSqlError& error) const
 }
 
 } // namespace gw
+
+namespace gw {
+
+QString PostgresDialect::tableNameSql() const
+{
+    return QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                          "AND tablename = lower(?)");
+}
+
+QString PostgresDialect::columnsSql() const
+{
+    // The record number is the table's identity column.
+    return QStringLiteral("SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
+                          "CASE WHEN a.attidentity <> '' THEN 1 ELSE 0 END "
+                          "FROM pg_catalog.pg_attribute AS a "
+                          "JOIN pg_catalog.pg_class AS c ON c.oid = a.attrelid "
+                          "JOIN pg_catalog.pg_namespace AS n ON n.oid = c.relnamespace "
+                          "WHERE n.nspname = current_schema() AND c.relname = lower(?) AND c.relkind = 'r' "
+                          "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+}
+
+QString PostgresDialect::indexColumnsSql() const
+{
+    return QStringLiteral("SELECT ic.relname, a.attname FROM pg_catalog.pg_index AS x "
+                          "JOIN pg_catalog.pg_class AS t ON t.oid = x.indrelid "
+                          "JOIN pg_catalog.pg_class AS ic ON ic.oid = x.indexrelid "
+                          "JOIN pg_catalog.pg_namespace AS n ON n.oid = t.relnamespace "
+                          "CROSS JOIN LATERAL unnest(CAST(x.indkey AS int2[])) WITH ORDINALITY AS k(attnum, pos) "
+                          "LEFT JOIN pg_catalog.pg_attribute AS a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                          "WHERE n.nspname = current_schema() AND t.relname = lower(?) AND NOT x.indisprimary "
+                          "ORDER BY ic.relname, k.pos");
+}
+
+QString PostgresDialect::implicitRecnoColumn() const
+{
+    return {};
+}
+
+} // namespace gw

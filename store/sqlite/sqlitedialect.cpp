@@ -104,3 +104,33 @@ Failure SqliteDialect::classify(const QSqlError& error) const
 }
 
 } // namespace gw
+
+namespace gw {
+
+QString SqliteDialect::tableNameSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+}
+
+QString SqliteDialect::columnsSql() const
+{
+    // The rows are numbered by the table's INTEGER PRIMARY KEY when it has one of one column
+    // (its row id under a name of its own); otherwise by the bare row id.
+    return QStringLiteral("SELECT name, type, CASE WHEN pk = 1 AND upper(type) = 'INTEGER' "
+                          "AND (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1 THEN 1 ELSE 0 END "
+                          "FROM pragma_table_info(?1) ORDER BY cid");
+}
+
+QString SqliteDialect::indexColumnsSql() const
+{
+    return QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
+                          "WHERE il.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY il.seq, ii.seqno");
+}
+
+QString SqliteDialect::implicitRecnoColumn() const
+{
+    // Every table has its row id.
+    return QStringLiteral("rowid");
+}
+
+} // namespace gw

@@ -20,6 +20,10 @@ public:
     QString tablesSql() const override;
     QString indexesSql() const override;
     QString triggersSql() const override;
+    QString tableNameSql() const override;
+    QString columnsSql() const override;
+    QString indexColumnsSql() const override;
+    QString implicitRecnoColumn() const override;
     Failure classify(const QSqlError& error) const override;
 
     // The failure a result code (extended codes understood) stands for.

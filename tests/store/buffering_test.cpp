@@ -1,7 +1,9 @@
 // Saving through zorvupdate: the mode rule, update conflicts settled field by field or by the
 // user, refused writes, and the change test. The two-user cases run with the other user as a
-// second workspace in this process and as a second process.
+// second workspace in this process and as a second process. Every case runs on both database
+// engines.
 
+#include "backendfixture.h"
 #include "storetest.h"
 
 #include "core/errors.h"
@@ -57,104 +59,132 @@ public:
 
 class OtherProcess : public OtherUser {
 public:
+    explicit OtherProcess(QString setting) : m_setting(std::move(setting)) {}
     bool save(qint64 recno, const QString& field, const QString& value) override
     {
+        QStringList args{gw::g().datapath, "set", "tblAct", QString::number(recno), field, value};
+        if (!m_setting.isEmpty())
+            args = QStringList{"--database", m_setting} + args;
         QProcess p;
-        p.start(gwtest::binDir() + "/store_peer",
-                {gw::g().datapath, "set", "tblAct", QString::number(recno), field, value});
+        p.start(gwtest::binDir() + "/store_peer", args);
         if (!p.waitForFinished(30000))
             return false;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
         return p.exitCode() == 0;
     }
+
+private:
+    QString m_setting;  // the DATABASE setting of a server library ("" for the file)
 };
 
 enum class Other { Workspace, Process };
-void PrintTo(Other o, std::ostream* os)
+constexpr Other kOthers[] = {Other::Workspace, Other::Process};
+const char* nameOf(Other o)
 {
-    *os << (o == Other::Workspace ? "a second workspace" : "a second process");
+    return o == Other::Workspace ? "the other user is a second workspace" : "the other user is a second process";
 }
 
-class TwoUsers : public ::testing::TestWithParam<Other> {
+// Each case runs once with the other user in this process and once in a second process.
+class TwoUsers : public storetest::BackendTest {
 protected:
-    void SetUp() override
+    // A case from the start: the act stored anew, this user's cursor on it.
+    void start(Other kind)
     {
+        dialogs->clear();
+        ws.closeAll();
+        other.reset();
+        sql("DELETE FROM tblAct");
         sql("INSERT INTO tblAct (act_nme, rpt_nme) VALUES ('Old name', 'rptOld')");
-        if (GetParam() == Other::Workspace)
+        if (kind == Other::Workspace)
             other = std::make_unique<OtherWorkspace>();
         else
-            other = std::make_unique<OtherProcess>();
+            other = std::make_unique<OtherProcess>(settingText);
         other->open();
         ASSERT_TRUE(gw::usetable(ws, "tblAct"));
         gw::setbuff(ws, 5);
         acts = ws.cursor("tblAct");
         acts->first();
+        recno = acts->recno();
     }
     QStringList stored() { return column("SELECT act_nme || '|' || rpt_nme FROM tblAct"); }
 
-    storetest::DataFolder data;
     gw::ScopedScriptedDialogs dialogs;
     gw::Workspace ws{"this user"};
     gw::Cursor* acts = nullptr;
+    qint64 recno = 0;
     std::unique_ptr<OtherUser> other;
 };
 
 TEST_P(TwoUsers, ANewNameAgainstANewLayoutMergesSilently)
 {
-    acts->setValue("rpt_nme", "rptMine");
-    ASSERT_TRUE(other->save(1, "act_nme", "Their name"));
-    EXPECT_TRUE(gw::zorvupdate(ws, 0));
-    EXPECT_TRUE(dialogs->messages().empty());
-    EXPECT_EQ(stored(), QStringList{"Their name|rptMine"});
-    EXPECT_EQ(acts->value("act_nme"), "Their name");
-    EXPECT_FALSE(acts->hasPendingChanges());
+    for (const Other kind : kOthers) {
+        SCOPED_TRACE(nameOf(kind));
+        ASSERT_NO_FATAL_FAILURE(start(kind));
+        acts->setValue("rpt_nme", "rptMine");
+        ASSERT_TRUE(other->save(recno, "act_nme", "Their name"));
+        EXPECT_TRUE(gw::zorvupdate(ws, 0));
+        EXPECT_TRUE(dialogs->messages().empty());
+        EXPECT_EQ(stored(), QStringList{"Their name|rptMine"});
+        EXPECT_EQ(acts->value("act_nme"), "Their name");
+        EXPECT_FALSE(acts->hasPendingChanges());
+    }
 }
 
 TEST_P(TwoUsers, TwoDifferentNamesAskAndOkStoresTheSecond)
 {
-    acts->setValue("act_nme", "My name");
-    ASSERT_TRUE(other->save(1, "act_nme", "Their name"));
-    dialogs->answer(gw::MsgResult::Ok);
-    EXPECT_TRUE(gw::zorvupdate(ws, 0));
-    ASSERT_EQ(dialogs->messages().size(), 1u);
-    expectMessage(dialogs->messages()[0], kMergedQuestion, "Problem Saving Record!", gw::MsgIcon::Exclamation,
-                  gw::MsgButtons::OkCancel);
-    EXPECT_EQ(stored(), QStringList{"My name|rptOld"});
+    for (const Other kind : kOthers) {
+        SCOPED_TRACE(nameOf(kind));
+        ASSERT_NO_FATAL_FAILURE(start(kind));
+        acts->setValue("act_nme", "My name");
+        ASSERT_TRUE(other->save(recno, "act_nme", "Their name"));
+        dialogs->answer(gw::MsgResult::Ok);
+        EXPECT_TRUE(gw::zorvupdate(ws, 0));
+        ASSERT_EQ(dialogs->messages().size(), 1u);
+        expectMessage(dialogs->messages()[0], kMergedQuestion, "Problem Saving Record!", gw::MsgIcon::Exclamation,
+                      gw::MsgButtons::OkCancel);
+        EXPECT_EQ(stored(), QStringList{"My name|rptOld"});
+    }
 }
 
 TEST_P(TwoUsers, TwoDifferentNamesAskAndCancelDiscardsTheSecond)
 {
-    acts->setValue("act_nme", "My name");
-    ASSERT_TRUE(other->save(1, "act_nme", "Their name"));
-    dialogs->answer(gw::MsgResult::Cancel);
-    EXPECT_TRUE(gw::zorvupdate(ws, 0)) << "a settled conflict is a success for the caller";
-    ASSERT_EQ(dialogs->messages().size(), 1u);
-    EXPECT_EQ(dialogs->messages()[0].title, "Problem Saving Record!");
-    EXPECT_EQ(stored(), QStringList{"Their name|rptOld"});
-    EXPECT_FALSE(acts->hasPendingChanges());
-    EXPECT_EQ(acts->value("act_nme"), "Their name");
+    for (const Other kind : kOthers) {
+        SCOPED_TRACE(nameOf(kind));
+        ASSERT_NO_FATAL_FAILURE(start(kind));
+        acts->setValue("act_nme", "My name");
+        ASSERT_TRUE(other->save(recno, "act_nme", "Their name"));
+        dialogs->answer(gw::MsgResult::Cancel);
+        EXPECT_TRUE(gw::zorvupdate(ws, 0)) << "a settled conflict is a success for the caller";
+        ASSERT_EQ(dialogs->messages().size(), 1u);
+        EXPECT_EQ(dialogs->messages()[0].title, "Problem Saving Record!");
+        EXPECT_EQ(stored(), QStringList{"Their name|rptOld"});
+        EXPECT_FALSE(acts->hasPendingChanges());
+        EXPECT_EQ(acts->value("act_nme"), "Their name");
+    }
 }
 
 TEST_P(TwoUsers, TheSameValueAsksNothing)
 {
-    acts->setValue("act_nme", "Same name");
-    ASSERT_TRUE(other->save(1, "act_nme", "Same name"));
-    EXPECT_TRUE(gw::zorvupdate(ws, 0));
-    EXPECT_TRUE(dialogs->messages().empty());
-    EXPECT_EQ(stored(), QStringList{"Same name|rptOld"});
+    for (const Other kind : kOthers) {
+        SCOPED_TRACE(nameOf(kind));
+        ASSERT_NO_FATAL_FAILURE(start(kind));
+        acts->setValue("act_nme", "Same name");
+        ASSERT_TRUE(other->save(recno, "act_nme", "Same name"));
+        EXPECT_TRUE(gw::zorvupdate(ws, 0));
+        EXPECT_TRUE(dialogs->messages().empty());
+        EXPECT_EQ(stored(), QStringList{"Same name|rptOld"});
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, TwoUsers, ::testing::Values(Other::Workspace, Other::Process),
-                         [](const auto& info) { return info.param == Other::Workspace ? "InOneProcess" : "TwoProcesses"; });
+GW_ON_BOTH_BACKENDS(TwoUsers);
 
-class SaveTest : public ::testing::Test {
+class SaveTest : public storetest::BackendTest {
 protected:
-    storetest::DataFolder data;
     gw::ScopedScriptedDialogs dialogs;
     gw::Workspace ws{"test"};
 };
 
-TEST_F(SaveTest, EveryRowOfTheMergeTable)
+TEST_P(SaveTest, EveryRowOfTheMergeTable)
 {
     // The description is the field of each case. In every case the other user also changes the
     // media folder (which this user leaves alone: taken over silently) and this user the notes
@@ -214,7 +244,7 @@ TEST_F(SaveTest, EveryRowOfTheMergeTable)
     }
 }
 
-TEST_F(SaveTest, AConflictWithChangedRowsFollowingAsksAboutTheCursor)
+TEST_P(SaveTest, AConflictWithChangedRowsFollowingAsksAboutTheCursor)
 {
     for (const gw::MsgResult answer : {gw::MsgResult::Ok, gw::MsgResult::Cancel}) {
         SCOPED_TRACE(gw::toString(answer).toStdString());
@@ -243,7 +273,7 @@ TEST_F(SaveTest, AConflictWithChangedRowsFollowingAsksAboutTheCursor)
     }
 }
 
-TEST_F(SaveTest, ASaveOfATableNotInMode5SwitchesItAndSavesNothing)
+TEST_P(SaveTest, ASaveOfATableNotInMode5SwitchesItAndSavesNothing)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Band')");
     ASSERT_TRUE(gw::usetable(ws, "tblAct"));
@@ -265,12 +295,18 @@ TEST_F(SaveTest, ASaveOfATableNotInMode5SwitchesItAndSavesNothing)
     EXPECT_TRUE(gw::zorvupdate(ws, 0, false, "notopen")) << "an alias that is not open has nothing to save";
 }
 
-TEST_F(SaveTest, ADeleteRefusedByTheDatabaseIsLoggedShownAndKept)
+TEST_P(SaveTest, ADeleteRefusedByTheDatabaseIsLoggedShownAndKept)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Guarded')");
     sql("INSERT INTO tblSongs (pksongid, songtitle, act_fk) VALUES (1, 'Guarded song', 1)");
     // A rule that refuses the cascade's delete of the act's song.
-    sql("CREATE TRIGGER keep_songs BEFORE DELETE ON tblSongs BEGIN SELECT RAISE(ABORT, 'songs are kept'); END");
+    if (onServer()) {
+        sql("CREATE FUNCTION keep_songs() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION "
+            "'songs are kept'; END $f$");
+        sql("CREATE TRIGGER keep_songs BEFORE DELETE ON tblSongs FOR EACH ROW EXECUTE FUNCTION keep_songs()");
+    } else {
+        sql("CREATE TRIGGER keep_songs BEFORE DELETE ON tblSongs BEGIN SELECT RAISE(ABORT, 'songs are kept'); END");
+    }
     int routineCalls = 0;
     gw::setErrorRoutine([&routineCalls](const gw::ErrorInfo&) {
         ++routineCalls;
@@ -301,7 +337,7 @@ TEST_F(SaveTest, ADeleteRefusedByTheDatabaseIsLoggedShownAndKept)
     gw::setErrorRoutine({});
 }
 
-TEST_F(SaveTest, AnythingHasChangedLooksAtTheCurrentRowOfABufferedAlias)
+TEST_P(SaveTest, AnythingHasChangedLooksAtTheCurrentRowOfABufferedAlias)
 {
     EXPECT_FALSE(gw::AnythingHasChanged(ws, "tblSongs")) << "not open";
     ASSERT_TRUE(gw::usetable(ws, "tblSongs"));
@@ -318,5 +354,7 @@ TEST_F(SaveTest, AnythingHasChangedLooksAtTheCurrentRowOfABufferedAlias)
     songs->deleteRow();
     EXPECT_TRUE(gw::AnythingHasChanged(ws));
 }
+
+GW_ON_BOTH_BACKENDS(SaveTest);
 
 } // namespace

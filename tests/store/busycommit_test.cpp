@@ -1,7 +1,9 @@
 // A save while another process reads the database past the busy time-out: in rollback-journal
 // mode COMMIT must wait for the reader, and the error routine's Retry runs it again inside the
-// engine until it is stored.
+// engine until it is stored. On a server the reader holds the rows with a share lock, which the
+// save's read-back for update has to wait out the same way.
 
+#include "backendfixture.h"
 #include "storetest.h"
 
 #include "core/errors.h"
@@ -17,12 +19,13 @@ namespace {
 using storetest::column;
 using storetest::sql;
 
-TEST(BusyCommit, AReaderHoldingTheDatabaseIsWaitedOutAndTheSaveIsStored)
+using BusyCommit = storetest::BackendTest;
+
+TEST_P(BusyCommit, AReaderHoldingTheDatabaseIsWaitedOutAndTheSaveIsStored)
 {
-    storetest::DataFolder data;
     gw::ScopedScriptedDialogs dialogs;
     // The rollback journal, as on a network share: a writer's COMMIT waits for every reader.
-    {
+    if (!onServer()) {
         QSqlQuery q(gw::database());
         ASSERT_TRUE(q.exec("PRAGMA journal_mode = DELETE") && q.next());
         ASSERT_EQ(q.value(0).toString(), "delete");
@@ -36,7 +39,10 @@ TEST(BusyCommit, AReaderHoldingTheDatabaseIsWaitedOutAndTheSaveIsStored)
     songs->setValue("songtitle", "New");
 
     QProcess reader;
-    reader.start(gwtest::binDir() + "/store_peer", {gw::g().datapath, "hold-read", "1500"});
+    QStringList args{gw::g().datapath, "hold-read", "1500"};
+    if (onServer())
+        args = QStringList{"--database", settingText} + args;
+    reader.start(gwtest::binDir() + "/store_peer", args);
     ASSERT_TRUE(reader.waitForReadyRead(30000));
     ASSERT_EQ(reader.readAllStandardOutput().trimmed(), "holding");
 
@@ -57,7 +63,11 @@ TEST(BusyCommit, AReaderHoldingTheDatabaseIsWaitedOutAndTheSaveIsStored)
         EXPECT_EQ(number, gw::err::FileInUse);
     EXPECT_FALSE(songs->hasPendingChanges());
     EXPECT_EQ(column("SELECT songtitle FROM tblSongs"), QStringList{"New"});
-    EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
+    if (!onServer()) {
+        EXPECT_EQ(column("PRAGMA integrity_check"), QStringList{"ok"});
+    }
 }
+
+GW_ON_BOTH_BACKENDS(BusyCommit);
 
 } // namespace

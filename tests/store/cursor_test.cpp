@@ -1,6 +1,8 @@
 // The cursor: positions and their ends, orders and seeks, values and their states, buffering
-// modes, commits and reverts.
+// modes, commits and reverts, on both database engines.
 
+#include "backendfixture.h"
+#include "otherwriter.h"
 #include "storetest.h"
 
 #include "store/cursor.h"
@@ -11,17 +13,14 @@
 
 #include <QDate>
 
-#include <sqlite3.h>
-
 namespace {
 
 using storetest::column;
 using storetest::scalar;
 using storetest::sql;
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public storetest::BackendTest {
 protected:
-    storetest::DataFolder data;
     gw::Workspace ws{"test"};
 
     gw::Cursor* open(const QString& table)
@@ -40,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(CursorTest, GoNextAndGoRecAtTheBoundaries)
+TEST_P(CursorTest, GoNextAndGoRecAtTheBoundaries)
 {
     struct Case {
         const char* name;
@@ -67,9 +66,8 @@ TEST_F(CursorTest, GoNextAndGoRecAtTheBoundaries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sql("DELETE FROM tblSetSongs");
-        sql("DELETE FROM sqlite_sequence");
         for (int i = 1; i <= c.rows; ++i)
-            sql(QString("INSERT INTO tblSetSongs (rowid, pksetsonid, fksetid, fksongid, norder) VALUES (%1, %1, 1, 1, %1)")
+            sql(QString("INSERT INTO tblSetSongs (recno, pksetsonid, fksetid, fksongid, norder) VALUES (%1, %1, 1, 1, %1)")
                     .arg(i));
         ws.closeAll();
         gw::Cursor* cur = open("tblSetSongs");
@@ -101,7 +99,7 @@ TEST_F(CursorTest, GoNextAndGoRecAtTheBoundaries)
     }
 }
 
-TEST_F(CursorTest, MovesStopAtBothEnds)
+TEST_P(CursorTest, MovesStopAtBothEnds)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('A'), ('B'), ('C')");
     gw::Cursor* c = open("tblAct");
@@ -135,7 +133,7 @@ TEST_F(CursorTest, MovesStopAtBothEnds)
     EXPECT_TRUE(c->bof() && c->eof()) << "an empty table is at both ends";
 }
 
-TEST_F(CursorTest, OrderByTagIsByCharacterCodeAndSeekLeavesTheEndWhenNotFound)
+TEST_P(CursorTest, OrderByTagIsByCharacterCodeAndSeekLeavesTheEndWhenNotFound)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (1, 'cherry'), (2, 'apple'), (3, 'Banana'), (4, 'Apple pie'), "
         "(5, 'apple')");
@@ -181,7 +179,7 @@ TEST_F(CursorTest, OrderByTagIsByCharacterCodeAndSeekLeavesTheEndWhenNotFound)
     EXPECT_EQ(c->recno(), 3);
 }
 
-TEST_F(CursorTest, DatesSortEmptyFirstAndLocalTagsOrderCompoundKeys)
+TEST_P(CursorTest, DatesSortEmptyFirstAndLocalTagsOrderCompoundKeys)
 {
     auto field = [](const char* name, gw::FieldType type, int width = 0) {
         gw::CursorField f;
@@ -209,7 +207,7 @@ TEST_F(CursorTest, DatesSortEmptyFirstAndLocalTagsOrderCompoundKeys)
     EXPECT_EQ(c->value("setdesc"), "earlier");
 }
 
-TEST_F(CursorTest, ValuesAreNormalisedAndStoredInTheirForms)
+TEST_P(CursorTest, ValuesAreNormalisedAndStoredInTheirForms)
 {
     gw::Cursor* songs = open("tblSongs");
     songs->setBufferMode(5);
@@ -228,15 +226,16 @@ TEST_F(CursorTest, ValuesAreNormalisedAndStoredInTheirForms)
     sets->append({{"pksetid", 1}, {"dcreated", QDate(2024, 2, 29)}, {"fave_flg", true}});
     sets->append({{"pksetid", 2}});
     ASSERT_TRUE(sets->commit().ok);
-    EXPECT_EQ(column("SELECT ifnull(dcreated, 'NULL') || '/' || fave_flg FROM tblSetlists ORDER BY pksetid"),
+    EXPECT_EQ(column("SELECT coalesce(dcreated, 'NULL') || '/' || fave_flg FROM tblSetlists ORDER BY pksetid"),
               (QStringList{"2024-02-29/1", "NULL/0"}));
-    EXPECT_EQ(column("SELECT songtitle = '' FROM tblSongs WHERE songtitle IS NOT NULL"), QStringList{"0"});
+    EXPECT_EQ(column("SELECT CASE WHEN songtitle = '' THEN 1 ELSE 0 END FROM tblSongs WHERE songtitle IS NOT NULL"),
+              QStringList{"0"});
     EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs WHERE keyof = '' AND notes = ''"), 1) << "empty text is '', not NULL";
 }
 
 // Text cut at a field's width keeps whole characters: never half a surrogate pair (invalid
 // UTF-8 in the file) nor a letter without its combining accent.
-TEST_F(CursorTest, TextCutAtTheWidthKeepsWholeCharacters)
+TEST_P(CursorTest, TextCutAtTheWidthKeepsWholeCharacters)
 {
     const QString fortyNine(49, 'a');
     const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB8");           // a guitar, two UTF-16 units
@@ -265,7 +264,8 @@ TEST_F(CursorTest, TextCutAtTheWidthKeepsWholeCharacters)
     for (const auto& c : cases) {
         // The stored bytes are valid UTF-8 and read back as the same text.
         QSqlQuery q(gw::database());
-        q.prepare("SELECT CAST(songtitle AS BLOB) FROM tblSongs WHERE pksongid = ?");
+        q.prepare(onServer() ? "SELECT convert_to(songtitle, 'UTF8') FROM tblSongs WHERE pksongid = ?"
+                             : "SELECT CAST(songtitle AS BLOB) FROM tblSongs WHERE pksongid = ?");
         q.addBindValue(++key);
         ASSERT_TRUE(q.exec() && q.next());
         const QByteArray bytes = q.value(0).toByteArray();
@@ -276,7 +276,7 @@ TEST_F(CursorTest, TextCutAtTheWidthKeepsWholeCharacters)
 
 // Re-reading the rows of one set list: changes, additions and deletions of other users reach
 // them; pending changes here and the rows of other set lists stay as they were.
-TEST_F(CursorTest, RefreshWhereReadsTheRowsWithAValueAgain)
+TEST_P(CursorTest, RefreshWhereReadsTheRowsWithAValueAgain)
 {
     sql("INSERT INTO tblSetSongs (pksetsonid, fksetid, fksongid, norder) VALUES "
         "(1, 1, 10, 1), (2, 1, 20, 2), (3, 1, 30, 3), (4, 2, 40, 1)");
@@ -309,7 +309,7 @@ TEST_F(CursorTest, RefreshWhereReadsTheRowsWithAValueAgain)
 
 // Many rows appended to a working cursor in one step take their places in its order, with
 // defaults for fields left out; tables and buffered cursors refuse it.
-TEST_F(CursorTest, AppendRowsFillsAWorkingCursorInOneStep)
+TEST_P(CursorTest, AppendRowsFillsAWorkingCursorInOneStep)
 {
     gw::CursorField title;
     title.name = "songtitle";
@@ -336,7 +336,7 @@ TEST_F(CursorTest, AppendRowsFillsAWorkingCursorInOneStep)
     EXPECT_EQ(c->visibleCount(), 3);
 }
 
-TEST_F(CursorTest, AMarkedRowCountsAsChangedUntilSavedOrReverted)
+TEST_P(CursorTest, AMarkedRowCountsAsChangedUntilSavedOrReverted)
 {
     sql("INSERT INTO tblSetlists (pksetid, setdesc) VALUES (1, 'Gig')");
     gw::Cursor* c = open("tblSetlists");
@@ -357,7 +357,7 @@ TEST_F(CursorTest, AMarkedRowCountsAsChangedUntilSavedOrReverted)
     EXPECT_EQ(column("SELECT setdesc FROM tblSetlists"), QStringList{"Gig"});
 }
 
-TEST_F(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
+TEST_P(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle, lyrics_txt) VALUES (1, 'One', 'first lyrics'), "
         "(2, 'Two', 'second lyrics')");
@@ -374,7 +374,7 @@ TEST_F(CursorTest, LongTextsAreReadOnDemandAndStayCurrent)
     EXPECT_EQ(c->value("lyrics_txt"), "new words");
 }
 
-TEST_F(CursorTest, FieldStatesOfChangedAndAddedRows)
+TEST_P(CursorTest, FieldStatesOfChangedAndAddedRows)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Band')");
     gw::Cursor* c = open("tblAct");
@@ -406,7 +406,7 @@ TEST_F(CursorTest, FieldStatesOfChangedAndAddedRows)
     EXPECT_EQ(c->visibleCount(), 1);
 }
 
-TEST_F(CursorTest, BufferingModesDecideWhenChangesAreWritten)
+TEST_P(CursorTest, BufferingModesDecideWhenChangesAreWritten)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('One'), ('Two')");
     gw::Cursor* c = open("tblAct");
@@ -454,7 +454,7 @@ TEST_F(CursorTest, BufferingModesDecideWhenChangesAreWritten)
     EXPECT_EQ(stored(), (QStringList{"One-5", "Two-2"}));
 }
 
-TEST_F(CursorTest, ACommitStoresAllItsRowsOrNone)
+TEST_P(CursorTest, ACommitStoresAllItsRowsOrNone)
 {
     sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES (7, 'Stored')");
     gw::Cursor* c = open("tblSongs");
@@ -488,7 +488,51 @@ TEST_F(CursorTest, ACommitStoresAllItsRowsOrNone)
     EXPECT_EQ(c->visibleCount(), 3) << "reverting drops the unsaved row";
 }
 
-TEST_F(CursorTest, RevertingShowsWhatTheFileHoldsNow)
+// A commit of many rows finds the one row another user changed or deleted, wherever it is among
+// them, and stores none of the rows.
+TEST_P(CursorTest, AConflictAmongManyRowsIsFoundWhereverTheRowIs)
+{
+    constexpr int kRows = 250;
+    const struct {
+        const char* name;
+        int key;           // the song another user writes
+        bool deletes;      // deletes it (else changes its artist)
+    } cases[] = {
+        {"the first row changed", 1, false},
+        {"a row in the middle changed", 150, false},
+        {"the last row changed", kRows, false},
+        {"a row in the middle deleted", 120, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ws.closeAll();
+        sql("DELETE FROM tblSongs");
+        for (int from = 1; from <= kRows; from += 50) {
+            QStringList values;
+            for (int key = from; key < from + 50; ++key)
+                values.append(QString("(%1, 'Song %1')").arg(key));
+            sql("INSERT INTO tblSongs (pksongid, songtitle) VALUES " + values.join(", "));
+        }
+        gw::Cursor* c = open("tblSongs");
+        c->setBufferMode(5);
+        for (c->first(); !c->eof(); c->skip(1))
+            c->setValue("songtitle", "Mine " + c->value("pksongid").toString());
+        sql(k.deletes ? QString("DELETE FROM tblSongs WHERE pksongid = %1").arg(k.key)
+                      : QString("UPDATE tblSongs SET artist = 'Them' WHERE pksongid = %1").arg(k.key));
+        const gw::CommitResult r = c->commit();
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.failures.size(), 1);
+        EXPECT_EQ(r.failures[0].kind, gw::CommitFailure::Kind::Conflict);
+        EXPECT_EQ(r.failures[0].vanished, k.deletes);
+        EXPECT_EQ(c->value("pksongid"), k.key) << "the position is on the row that conflicts";
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs WHERE songtitle LIKE 'Mine%'"), 0) << "nothing is stored";
+        EXPECT_TRUE(c->hasPendingChanges());
+        EXPECT_TRUE(c->commit(gw::CommitScope::AllRows, true).ok) << "a forced save stores them";
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblSongs WHERE songtitle LIKE 'Mine%'"), kRows);
+    }
+}
+
+TEST_P(CursorTest, RevertingShowsWhatTheFileHoldsNow)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Mine')");
     gw::Cursor* c = open("tblAct");
@@ -500,7 +544,7 @@ TEST_F(CursorTest, RevertingShowsWhatTheFileHoldsNow)
     EXPECT_EQ(c->value("act_nme"), "Theirs");
 }
 
-TEST_F(CursorTest, DeletedRowsAreInvisibleHereAndInOtherWorkspaces)
+TEST_P(CursorTest, DeletedRowsAreInvisibleHereAndInOtherWorkspaces)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Going'), ('Staying')");
     sql("INSERT INTO tblSongs (pksongid, songtitle, act_fk) VALUES (1, 'Of going', 1), (2, 'Of staying', 2), "
@@ -523,7 +567,7 @@ TEST_F(CursorTest, DeletedRowsAreInvisibleHereAndInOtherWorkspaces)
     EXPECT_EQ(titles(songs), (QStringList{"Of staying", "Of no act"})) << "the cascade reached the other workspace";
 }
 
-TEST_F(CursorTest, RefreshReadsUnchangedRowsAndKeepsPendingOnes)
+TEST_P(CursorTest, RefreshReadsUnchangedRowsAndKeepsPendingOnes)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('A'), ('B'), ('C')");
     gw::Cursor* c = open("tblAct");
@@ -540,7 +584,7 @@ TEST_F(CursorTest, RefreshReadsUnchangedRowsAndKeepsPendingOnes)
     EXPECT_EQ(c->readValue("act_nme"), "B");
 }
 
-TEST_F(CursorTest, ABusyDatabaseIsTheErrorRoutinesToWaitOut)
+TEST_P(CursorTest, ABusyDatabaseIsTheErrorRoutinesToWaitOut)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Band')");
     gw::Cursor* c = open("tblAct");
@@ -549,10 +593,10 @@ TEST_F(CursorTest, ABusyDatabaseIsTheErrorRoutinesToWaitOut)
     c->setValue("act_nme", "Renamed");
     gw::setBusyTimeout(20);
 
-    // Another connection holds the write lock, as another process would.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(gw::databasePath().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Another connection holds what the save needs, as another process would: the file's write
+    // lock, or the row's lock on a server.
+    storetest::OtherWriter other;
+    ASSERT_TRUE(other.hold("tblAct")) << other.error();
     std::vector<int> raised;
     gw::ErrorAction answer = gw::ErrorAction::Continue;
     gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
@@ -565,12 +609,13 @@ TEST_F(CursorTest, ABusyDatabaseIsTheErrorRoutinesToWaitOut)
     EXPECT_EQ(r.failures[0].kind, gw::CommitFailure::Kind::Busy);
     EXPECT_EQ(raised, std::vector<int>{gw::err::FileInUse});
     EXPECT_TRUE(c->hasPendingChanges());
+    EXPECT_EQ(column("SELECT act_nme FROM tblAct"), QStringList{"Band"});
 
     // The routine waits until the other user is done and asks to try again.
     raised.clear();
     gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
         raised.push_back(e.number);
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        other.release();
         return gw::ErrorAction::Retry;
     });
     r = c->commit();
@@ -578,13 +623,18 @@ TEST_F(CursorTest, ABusyDatabaseIsTheErrorRoutinesToWaitOut)
     EXPECT_EQ(raised, std::vector<int>{gw::err::FileInUse});
     EXPECT_EQ(column("SELECT act_nme FROM tblAct"), QStringList{"Renamed"});
     gw::setErrorRoutine({});
-    sqlite3_close(other);
 }
 
-TEST_F(CursorTest, AnUnbufferedWriteThatIsRefusedGoesToTheErrorRoutineAndIsUndone)
+TEST_P(CursorTest, AnUnbufferedWriteThatIsRefusedGoesToTheErrorRoutineAndIsUndone)
 {
     sql("INSERT INTO tblAct (act_nme) VALUES ('Fixed')");
-    sql("CREATE TRIGGER no_renames BEFORE UPDATE ON tblAct BEGIN SELECT RAISE(ABORT, 'no renames'); END");
+    if (onServer()) {
+        sql("CREATE FUNCTION no_renames() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'no renames'; "
+            "END $f$");
+        sql("CREATE TRIGGER no_renames BEFORE UPDATE ON tblAct FOR EACH ROW EXECUTE FUNCTION no_renames()");
+    } else {
+        sql("CREATE TRIGGER no_renames BEFORE UPDATE ON tblAct BEGIN SELECT RAISE(ABORT, 'no renames'); END");
+    }
     std::vector<int> raised;
     gw::setErrorRoutine([&](const gw::ErrorInfo& e) {
         raised.push_back(e.number);
@@ -598,5 +648,7 @@ TEST_F(CursorTest, AnUnbufferedWriteThatIsRefusedGoesToTheErrorRoutineAndIsUndon
     EXPECT_FALSE(c->hasPendingChanges());
     gw::setErrorRoutine({});
 }
+
+GW_ON_BOTH_BACKENDS(CursorTest);
 
 } // namespace

@@ -1,7 +1,9 @@
 // Saves while another user works on the same rows: another process deletes, changes or re-adds
 // the row between this user's load and save. A save must reach exactly the row that was read,
-// never another row, and never report success for a change that was not stored.
+// never another row, and never report success for a change that was not stored. On both database
+// engines.
 
+#include "backendfixture.h"
 #include "storetest.h"
 
 #include "core/scripteddialogs.h"
@@ -22,11 +24,15 @@ const QString kDeletedQuestion =
     "record (OK), or cancel your own changes (Cancel)?";
 const QString kDeletedTitle = "Record Deleted by Another User";
 
-// The other user: a second process on the same data folder.
-bool peer(const QStringList& args)
+// The other user: a second process on the same library (setting: the DATABASE setting of a
+// server library, "" for the file in the data folder).
+bool peer(const QString& setting, const QStringList& args)
 {
+    QStringList all = QStringList{gw::g().datapath} + args;
+    if (!setting.isEmpty())
+        all = QStringList{"--database", setting} + all;
     QProcess p;
-    p.start(gwtest::binDir() + "/store_peer", QStringList{gw::g().datapath} + args);
+    p.start(gwtest::binDir() + "/store_peer", all);
     if (!p.waitForFinished(30000))
         return false;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -34,10 +40,23 @@ bool peer(const QStringList& args)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-class OtherUsers : public ::testing::Test {
+class OtherUsers : public storetest::BackendTest {
 protected:
     void SetUp() override
     {
+        storetest::BackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        start();
+    }
+    // The songs and the set list stored anew, this user's cursor on the songs.
+    void start()
+    {
+        dialogs->clear();
+        ws.closeAll();
+        sql("DELETE FROM tblSetSongs");
+        sql("DELETE FROM tblSetlists");
+        sql("DELETE FROM tblSongs");
         for (int key = 1; key <= 3; ++key)
             sql(QStringLiteral("INSERT INTO tblSongs (pksongid, songtitle) VALUES (%1, 'Song %1')").arg(key));
         sql("INSERT INTO tblSetlists (pksetid, setdesc, act_fk) VALUES (1, 'Gig', 1)");
@@ -51,8 +70,8 @@ protected:
         ASSERT_TRUE(songs->locate([key](const gw::RowRef& r) { return r.value("pksongid").toInt() == key; }));
     }
     QStringList titles() { return column("SELECT pksongid || ':' || songtitle FROM tblSongs ORDER BY pksongid, songtitle"); }
+    bool peer(const QStringList& args) { return ::peer(settingText, args); }
 
-    storetest::DataFolder data;
     gw::ScopedScriptedDialogs dialogs;
     gw::Workspace ws{"this user"};
     gw::Cursor* songs = nullptr;
@@ -60,7 +79,7 @@ protected:
 
 // The newest song is deleted by another user, who then adds a song with its running-order
 // entry: its new row must not take the deleted row's place.
-TEST_F(OtherUsers, AnEditOfTheDeletedNewestRowNeverLandsOnTheRowAddedAfterIt)
+TEST_P(OtherUsers, AnEditOfTheDeletedNewestRowNeverLandsOnTheRowAddedAfterIt)
 {
     show(3);
     songs->setValue("songtitle", "My edit");
@@ -79,7 +98,7 @@ TEST_F(OtherUsers, AnEditOfTheDeletedNewestRowNeverLandsOnTheRowAddedAfterIt)
     EXPECT_FALSE(songs->hasPendingChanges());
 }
 
-TEST_F(OtherUsers, ADeleteOfTheDeletedNewestRowNeverRemovesTheRowAddedAfterIt)
+TEST_P(OtherUsers, ADeleteOfTheDeletedNewestRowNeverRemovesTheRowAddedAfterIt)
 {
     show(3);
     songs->deleteRow();
@@ -96,7 +115,7 @@ TEST_F(OtherUsers, ADeleteOfTheDeletedNewestRowNeverRemovesTheRowAddedAfterIt)
 
 // A row that another process changed after this window showed it: the value read is what the
 // user saw, not what the file held at the first keystroke.
-TEST_F(OtherUsers, AChangeStoredWhileTheRowIsShownIsAConflict)
+TEST_P(OtherUsers, AChangeStoredWhileTheRowIsShownIsAConflict)
 {
     show(2);
     const qint64 recno = songs->recno();
@@ -116,7 +135,7 @@ TEST_F(OtherUsers, AChangeStoredWhileTheRowIsShownIsAConflict)
     EXPECT_EQ(songs->value("lyrics_txt"), "Their lyrics");
 }
 
-TEST_F(OtherUsers, ALongTextChangedUnseenMergesWithoutAQuestion)
+TEST_P(OtherUsers, ALongTextChangedUnseenMergesWithoutAQuestion)
 {
     show(2);
     const qint64 recno = songs->recno();
@@ -140,67 +159,57 @@ struct MergeCase {
     QStringList stored;            // the songs afterwards
 };
 
-void PrintTo(const MergeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MergeCases : public OtherUsers, public ::testing::WithParamInterface<MergeCase> {};
-
-TEST_P(MergeCases, SettleAsTheTableSays)
-{
-    const MergeCase& c = GetParam();
-    show(2);
-    const QString recno = QString::number(songs->recno());
-    if (c.thisDeletes)
-        songs->deleteRow();
-    else
-        songs->setValue("songtitle", "Mine");
-    for (QStringList step : c.other) {
-        step.replaceInStrings("%R", recno);
-        ASSERT_TRUE(peer(step));
-    }
-    dialogs->answer(c.answer);
-    EXPECT_EQ(gw::zorvupdate(ws, 0), c.saved);
-    QStringList shown;
-    for (const gw::MessageRequest& m : dialogs->messages())
-        shown.append(m.title);
-    EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(titles(), c.stored);
-    EXPECT_EQ(songs->hasPendingChanges(), !c.saved) << "what was not stored stays in the buffer";
-}
-
 const QStringList kDelete{"delete", "tblSongs", "pksongid", "2"};
 const QStringList kReAdd{"add", "tblSongs", "pksongid=2", "songtitle=Again"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, MergeCases,
-    ::testing::Values(
-        MergeCase{"DeletedChangedOk", {kDelete}, false, gw::MsgResult::Ok, {kDeletedTitle}, true,
-                  {"1:Song 1", "2:Mine", "3:Song 3"}},
-        MergeCase{"DeletedChangedCancel", {kDelete}, false, gw::MsgResult::Cancel, {kDeletedTitle}, true,
-                  {"1:Song 1", "3:Song 3"}},
-        MergeCase{"DeletedDeleted", {kDelete}, true, gw::MsgResult::Ok, {}, true, {"1:Song 1", "3:Song 3"}},
-        MergeCase{"ChangedOtherFieldChanged",
-                  {{"set", "tblSongs", "%R", "artist", "Them"}},
-                  false, gw::MsgResult::Ok, {}, true, {"1:Song 1", "2:Mine", "3:Song 3"}},
-        MergeCase{"ChangedSameFieldChangedOk",
-                  {{"set", "tblSongs", "%R", "songtitle", "Theirs"}},
-                  false, gw::MsgResult::Ok, {"Problem Saving Record!"}, true, {"1:Song 1", "2:Mine", "3:Song 3"}},
-        MergeCase{"ChangedSameFieldChangedCancel",
-                  {{"set", "tblSongs", "%R", "songtitle", "Theirs"}},
-                  false, gw::MsgResult::Cancel, {"Problem Saving Record!"}, true, {"1:Song 1", "2:Theirs", "3:Song 3"}},
-        MergeCase{"ChangedDeleted",
-                  {{"set", "tblSongs", "%R", "artist", "Them"}},
-                  true, gw::MsgResult::Ok, {}, true, {"1:Song 1", "3:Song 3"}},
-        // The re-added song is another row: this user's change never lands on it.
-        MergeCase{"ReAddedChangedCancel", {kDelete, kReAdd}, false, gw::MsgResult::Cancel, {kDeletedTitle}, true,
-                  {"1:Song 1", "2:Again", "3:Song 3"}},
-        // Stored as a new row, this user's song would take the key of the re-added one: refused.
-        MergeCase{"ReAddedChangedOk", {kDelete, kReAdd}, false, gw::MsgResult::Ok, {kDeletedTitle, "Error"}, false,
-                  {"1:Song 1", "2:Again", "3:Song 3"}},
-        MergeCase{"ReAddedDeleted", {kDelete, kReAdd}, true, gw::MsgResult::Ok, {}, true,
-                  {"1:Song 1", "2:Again", "3:Song 3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const MergeCase kMergeCases[] = {
+    {"DeletedChangedOk", {kDelete}, false, gw::MsgResult::Ok, {kDeletedTitle}, true,
+     {"1:Song 1", "2:Mine", "3:Song 3"}},
+    {"DeletedChangedCancel", {kDelete}, false, gw::MsgResult::Cancel, {kDeletedTitle}, true, {"1:Song 1", "3:Song 3"}},
+    {"DeletedDeleted", {kDelete}, true, gw::MsgResult::Ok, {}, true, {"1:Song 1", "3:Song 3"}},
+    {"ChangedOtherFieldChanged", {{"set", "tblSongs", "%R", "artist", "Them"}}, false, gw::MsgResult::Ok, {}, true,
+     {"1:Song 1", "2:Mine", "3:Song 3"}},
+    {"ChangedSameFieldChangedOk", {{"set", "tblSongs", "%R", "songtitle", "Theirs"}}, false, gw::MsgResult::Ok,
+     {"Problem Saving Record!"}, true, {"1:Song 1", "2:Mine", "3:Song 3"}},
+    {"ChangedSameFieldChangedCancel", {{"set", "tblSongs", "%R", "songtitle", "Theirs"}}, false,
+     gw::MsgResult::Cancel, {"Problem Saving Record!"}, true, {"1:Song 1", "2:Theirs", "3:Song 3"}},
+    {"ChangedDeleted", {{"set", "tblSongs", "%R", "artist", "Them"}}, true, gw::MsgResult::Ok, {}, true,
+     {"1:Song 1", "3:Song 3"}},
+    // The re-added song is another row: this user's change never lands on it.
+    {"ReAddedChangedCancel", {kDelete, kReAdd}, false, gw::MsgResult::Cancel, {kDeletedTitle}, true,
+     {"1:Song 1", "2:Again", "3:Song 3"}},
+    // Stored as a new row, this user's song would take the key of the re-added one: refused.
+    {"ReAddedChangedOk", {kDelete, kReAdd}, false, gw::MsgResult::Ok, {kDeletedTitle, "Error"}, false,
+     {"1:Song 1", "2:Again", "3:Song 3"}},
+    {"ReAddedDeleted", {kDelete, kReAdd}, true, gw::MsgResult::Ok, {}, true, {"1:Song 1", "2:Again", "3:Song 3"}},
+};
+
+TEST_P(OtherUsers, ConflictsSettleAsTheTableSays)
+{
+    for (const MergeCase& c : kMergeCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        show(2);
+        const QString recno = QString::number(songs->recno());
+        if (c.thisDeletes)
+            songs->deleteRow();
+        else
+            songs->setValue("songtitle", "Mine");
+        for (QStringList step : c.other) {
+            step.replaceInStrings("%R", recno);
+            ASSERT_TRUE(peer(step));
+        }
+        dialogs->answer(c.answer);
+        EXPECT_EQ(gw::zorvupdate(ws, 0), c.saved);
+        QStringList shown;
+        for (const gw::MessageRequest& m : dialogs->messages())
+            shown.append(m.title);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(titles(), c.stored);
+        EXPECT_EQ(songs->hasPendingChanges(), !c.saved) << "what was not stored stays in the buffer";
+    }
+}
+
+GW_ON_BOTH_BACKENDS(OtherUsers);
 
 } // namespace

@@ -1,5 +1,9 @@
 // A second user of a data folder, for the store's tests. Usage:
 //
+//   store_peer [--database <DATABASE setting>] <data folder> <command> ...
+//       with --database the library is the one the setting names (a server's), as the program
+//       opens it; without it, gigwright.db in the data folder
+//
 //   store_peer <data folder> set <table> <recno> <field> <value>
 //       opens the table in a workspace of its own, buffered, changes one field of one row and
 //       saves it; exit code 0 when the save stored it
@@ -9,7 +13,8 @@
 //       adds one row with those values and saves it; exit code 0 when it was stored
 //   store_peer <data folder> hold-read <milliseconds>
 //       reads the database inside a transaction, prints "holding", keeps the read open for that
-//       long, then ends it
+//       long, then ends it; on a server the read holds a share lock on every song row, which a
+//       writer of those rows has to wait out as a file's writer waits out a reader
 //   store_peer <data folder> append-songs <count> <stop after>
 //       appends <count> songs and commits them in one commit; after <stop after> rows have been
 //       written it prints "writing" and waits to be killed (0: never stops)
@@ -18,6 +23,8 @@
 #include "core/globals.h"
 #include "store/buffering.h"
 #include "store/database.h"
+#include "store/databasesetting.h"
+#include "store/postgres/serverdatabase.h"
 #include "store/tableaccess.h"
 #include "store/workspace.h"
 
@@ -44,11 +51,37 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QString setting;
+    if (args.size() > 2 && args[1] == QLatin1String("--database")) {
+        setting = args[2];
+        args.remove(1, 2);
+    }
     if (args.size() < 3)
-        return fail("usage: store_peer <data folder> <command> ...");
+        return fail("usage: store_peer [--database <setting>] <data folder> <command> ...");
     gw::g().datapath = args[1];
     const QString command = args[2];
+    QString error;
+    // The tests' server trusts its socket's user: no password, no keyring.
+    gw::DatabaseSetting library;
+    if (!gw::parseDatabaseSetting(setting, &library, &error))
+        return fail(qPrintable(error));
+    const auto openLibrary = [&](QString* why) {
+        return library.onServer() ? gw::openServerDatabase(library, QString(), why)
+                                  : gw::openDatabase(gw::databasePath(), why);
+    };
+    if (!setting.isEmpty() && command == QLatin1String("hold-read") && args.size() == 4) {
+        if (!openLibrary(&error))
+            return fail(qPrintable(error));
+        QSqlQuery q(gw::database());
+        if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT pksongid FROM tblSongs FOR SHARE")))
+            return fail("cannot read");
+        q.finish();
+        std::printf("holding\n");
+        std::fflush(stdout);
+        QThread::msleep(args[3].toULong());
+        return q.exec(QStringLiteral("COMMIT")) ? 0 : 1;
+    }
     if (command == QLatin1String("hold-read") && args.size() == 4) {
         // A plain reader of the file: the database as it is, no settings of the program's own.
         sqlite3* db = nullptr;
@@ -67,8 +100,7 @@ int main(int argc, char** argv)
         sqlite3_close(db);
         return rc == SQLITE_OK ? 0 : 1;
     }
-    QString error;
-    if (!gw::openDatabase(gw::databasePath(), &error))
+    if (!openLibrary(&error))
         return fail(qPrintable(error));
     gw::Workspace ws(QStringLiteral("peer"));
     if (command == QLatin1String("set") && args.size() == 7) {
