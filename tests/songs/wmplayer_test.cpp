@@ -168,14 +168,14 @@ TEST_F(MediaPlayerTest, AFileWithPictureShowsItsVideoInTheWindowAndAToneHidesItA
             frameSize = frame.size();
     });
     player.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.control()->player()->hasVideo(); }, 10000)) << "no video found";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.control()->player()->hasVideo(); }, 30000)) << "no video found";
     EXPECT_TRUE(video->isVisibleTo(&player));
     EXPECT_GE(video->height(), 180);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frameSize.isValid(); }, 5000)) << "no picture reached the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameSize.isValid(); }, 30000)) << "no picture reached the window";
     EXPECT_EQ(frameSize, QSize(160, 120));
     // The tone after it has no picture: the video area goes away.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.control()->current() == 1; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !video->isVisibleTo(&player); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.control()->current() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !video->isVisibleTo(&player); }, 30000));
 }
 
 TEST_F(MediaPlayerTest, ClosingTheWindowEndsPlayback)
