@@ -6,8 +6,8 @@
 #include "libs/txtdate.h"
 #include "libs/txttimewc.h"
 #include "libs/workspaceof.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

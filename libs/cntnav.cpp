@@ -4,8 +4,8 @@
 #include "libs/cmdbase.h"
 #include "libs/icons.h"
 #include "libs/workspaceof.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QHBoxLayout>
 

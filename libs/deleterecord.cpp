@@ -1,10 +1,10 @@
 #include "libs/deleterecord.h"
 
 #include "core/dialogs.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 namespace gw {
 

@@ -6,10 +6,10 @@
 #include "libs/anchorsetter.h"
 #include "libs/deleterecord.h"
 #include "libs/formfocus.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QEvent>
 

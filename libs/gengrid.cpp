@@ -3,10 +3,10 @@
 #include "libs/binding.h"
 #include "libs/highlight.h"
 #include "libs/workspaceof.h"
-#include "store/cursor.h"
-#include "store/cursormodel.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/cursormodel.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

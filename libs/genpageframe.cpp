@@ -6,10 +6,10 @@
 #include "libs/mandatory.h"
 #include "libs/txtentrybase.h"
 #include "libs/workspaceof.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -5,8 +5,8 @@
 #include "libs/mnucombo.h"
 #include "libs/uifont.h"
 #include "libs/workspaceof.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QContextMenuEvent>
 

@@ -5,8 +5,8 @@
 #include "libs/doform.h"
 #include "libs/formfocus.h"
 #include "libs/uifont.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QApplication>

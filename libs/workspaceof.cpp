@@ -1,6 +1,6 @@
 #include "libs/workspaceof.h"
 
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QWidget>

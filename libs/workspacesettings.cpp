@@ -1,6 +1,6 @@
 #include "libs/workspacesettings.h"
 
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 namespace gw {
 

@@ -1,6 +1,6 @@
 #include "reports/cursordataset.h"
 
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/dialogs.h"
 #include "libs/daterange.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include <QGridLayout>
 

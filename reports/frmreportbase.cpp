@@ -9,8 +9,8 @@
 #include "reports/cntprint.h"
 #include "reports/reportrows.h"
 #include "reports/defaultlayouts.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "libs/daterange.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include <QGridLayout>
 

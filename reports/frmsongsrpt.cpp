@@ -2,7 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/globals.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 namespace gw {
 

@@ -2,7 +2,7 @@
 
 #include "core/windowregistry.h"
 #include "setlists/frmfindset.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 namespace gw {
 

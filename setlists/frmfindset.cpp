@@ -5,9 +5,9 @@
 #include "libs/gengrid.h"
 #include "libs/uifont.h"
 #include "shell/inimgr.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

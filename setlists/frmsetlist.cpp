@@ -15,11 +15,11 @@
 #include "setlists/setmediapage.h"
 #include "setlists/setnotespage.h"
 #include "shell/inimgr.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/newid.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/keys/newid.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

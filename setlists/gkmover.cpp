@@ -1,7 +1,7 @@
 #include "setlists/gkmover.h"
 
 #include "core/dialogs.h"
-#include "store/newid.h"
+#include "store/keys/newid.h"
 
 namespace gw {
 

@@ -2,7 +2,7 @@
 
 #include "libs/workspaceof.h"
 #include "setlists/moverpointers.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QDrag>

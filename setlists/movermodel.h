@@ -8,7 +8,7 @@
 // decides what the rows do there (the control's own rules); a payload of another control or of
 // another process is refused.
 
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "setlists/pickertests.h"
 
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 namespace gw {
 

@@ -6,10 +6,10 @@
 #include "reports/cursordataset.h"
 #include "reports/defaultlayouts.h"
 #include "setlists/frmsetlist.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
 #include "store/tempname.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "setlists/runningorder.h"
 
 #include "core/dialogs.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "setlists/setlistbrowser.h"
 
-#include "store/cursor.h"
-#include "store/metadata.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/schema/metadata.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <vector>
 

@@ -14,11 +14,11 @@
 #include "setlists/printset.h"
 #include "setlists/runningorder.h"
 #include "songs/chkfilter.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/newid.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/keys/newid.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QAction>
 #include <QDateEdit>

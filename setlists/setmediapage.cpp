@@ -11,10 +11,10 @@
 #include "setlists/frmsetlist.h"
 #include "setlists/gkmover.h"
 #include "shell/inimgr.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 #include "store/shellexec.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 #include <QFileInfo>

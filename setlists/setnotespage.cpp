@@ -7,9 +7,9 @@
 #include "reports/cursordataset.h"
 #include "setlists/frmsetlist.h"
 #include "setlists/gkmover.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 #include <QHBoxLayout>

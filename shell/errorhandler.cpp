@@ -7,10 +7,10 @@
 #include "core/rifailurelog.h"
 #include "shell/errortexts.h"
 #include "shell/tablerepair.h"
-#include "store/database.h"
-#include "store/enginefailure.h"
+#include "store/connection/database.h"
+#include "store/engine/enginefailure.h"
 #include "store/shellexec.h"
-#include "store/validatedb.h"
+#include "store/schema/validatedb.h"
 
 #include <QCoreApplication>
 #include <QDebug>

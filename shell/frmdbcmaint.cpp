@@ -9,10 +9,10 @@
 #include "shell/mainwindow.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
-#include "store/database.h"
-#include "store/dbcmaint.h"
-#include "store/metabuild.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/schema/dbcmaint.h"
+#include "store/schema/metabuild.h"
+#include "store/schema/schema.h"
 
 #include <QCoreApplication>
 #include <QEvent>

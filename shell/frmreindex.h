@@ -2,7 +2,7 @@
 // The table chooser of the index rebuild: a grid of the tables with a tick for each and the time
 // of its last rebuild, Select All / Select None, and the pack option that Alt+P shows.
 
-#include "store/dbcmaint.h"
+#include "store/schema/dbcmaint.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -6,9 +6,9 @@
 #include "shell/gkmenucommands.h"
 #include "shell/mainwindow.h"
 #include "shell/shutdown.h"
-#include "store/database.h"
-#include "store/library.h"
-#include "store/openfailure.h"
+#include "store/connection/database.h"
+#include "store/connection/library.h"
+#include "store/connection/openfailure.h"
 
 #include <QObject>
 

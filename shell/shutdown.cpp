@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "shell/mainwindow.h"
 #include "shell/screenpos.h"
-#include "store/database.h"
-#include "store/workspace.h"
+#include "store/connection/database.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QMdiArea>

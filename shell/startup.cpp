@@ -14,9 +14,9 @@
 #include "shell/productinfo.h"
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
-#include "store/database.h"
-#include "store/library.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/connection/library.h"
+#include "store/schema/schema.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "shell/tablerepair.h"
 
-#include "store/database.h"
-#include "store/library.h"
+#include "store/connection/database.h"
+#include "store/connection/library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Repairing a corrupted database file: a timestamped copy beside it, then the repair program
 // tablemend (from the program's own folder), then the program database is opened again.
 
-#include "store/openfailure.h"
+#include "store/connection/openfailure.h"
 
 #include <QDateTime>
 #include <QString>

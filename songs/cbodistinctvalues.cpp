@@ -2,10 +2,10 @@
 
 #include "libs/binding.h"
 #include "libs/workspaceof.h"
-#include "store/cursor.h"
-#include "store/metadata.h"
+#include "store/engine/cursor.h"
+#include "store/schema/metadata.h"
 #include "store/queries.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QKeyEvent>
 

@@ -11,9 +11,9 @@
 #include "songs/songsetlists.h"
 #include "songs/txtautocomp.h"
 #include "songs/txtyear.h"
-#include "store/buffering.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>

@@ -7,7 +7,7 @@
 #include "libs/workspaceof.h"
 #include "libs/showinfolder.h"
 #include "store/shellexec.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 #include <QFile>

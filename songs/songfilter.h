@@ -9,7 +9,7 @@
 // compared field by field here, or handed as bound parameters to the store's query
 // "songs_matching_filter"; they never become an expression text.
 
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include <QList>
 #include <QMetaType>

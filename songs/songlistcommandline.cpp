@@ -6,10 +6,10 @@
 #include "shell/inistuff.h"
 #include "songs/songlistexport.h"
 #include "songs/songlistimport.h"
-#include "store/database.h"
-#include "store/databasesetting.h"
-#include "store/library.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
+#include "store/connection/library.h"
+#include "store/schema/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

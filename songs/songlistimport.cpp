@@ -1,7 +1,7 @@
 #include "songs/songlistimport.h"
 
 #include "songs/csvparser.h"
-#include "store/newid.h"
+#include "store/keys/newid.h"
 
 #include <QFile>
 

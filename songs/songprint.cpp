@@ -3,8 +3,8 @@
 #include "core/globals.h"
 #include "reports/cntprint.h"
 #include "reports/cursordataset.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 
 #include "libs/gengrid.h"
 #include "libs/workspaceof.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QVBoxLayout>
 

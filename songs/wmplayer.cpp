@@ -2,8 +2,8 @@
 
 #include "core/windowregistry.h"
 #include "songs/mediaplayercontrol.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QFileInfo>
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
 #include "store/dialect.h"
 
 #include "core/errors.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/postgres/postgresdialect.h"
 #include "store/sqlite/sqlitedialect.h"
 

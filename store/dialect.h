@@ -16,7 +16,7 @@
 // Both understand the same upsert (INSERT ... ON CONFLICT (key) DO UPDATE / DO NOTHING) and
 // INSERT ... RETURNING, so those are no dialect matter.
 
-#include "store/metadata.h"
+#include "store/schema/metadata.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,12 +1,12 @@
 #include "store/songliststorage.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
-#include "store/metadata.h"
-#include "store/nativestatement.h"
+#include "store/schema/metadata.h"
+#include "store/sqlite/nativestatement.h"
 #include "store/postgres/serversonglist.h"
 #include "store/queries.h"
-#include "store/transaction.h"
+#include "store/engine/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

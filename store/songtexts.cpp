@@ -1,8 +1,8 @@
 #include "store/songtexts.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
-#include "store/nativestatement.h"
+#include "store/sqlite/nativestatement.h"
 #include "store/queries.h"
 
 #include <QSqlError>

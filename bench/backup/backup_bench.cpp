@@ -5,9 +5,9 @@
 
 #include "core/globals.h"
 #include "programs/safecopy/safecopyjob.h"
-#include "store/database.h"
-#include "store/dbfiles.h"
-#include "store/salvage.h"
+#include "store/connection/database.h"
+#include "store/schema/dbfiles.h"
+#include "store/schema/salvage.h"
 
 #include <QCoreApplication>
 #include <QDir>

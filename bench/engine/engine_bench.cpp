@@ -4,9 +4,9 @@
 
 #include "songlibrary.h"
 
-#include "store/nativestatement.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/sqlite/nativestatement.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 
 #include "songlibrary.h"
 
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "songlibrary.h"
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/databasesetting.h"
-#include "store/enginestatement.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
+#include "store/engine/enginestatement.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/schema.h"
-#include "store/transaction.h"
+#include "store/schema/schema.h"
+#include "store/engine/transaction.h"
 #include "support/pgserver.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 
 #include "songlibrary.h"
 
-#include "store/database.h"
-#include "store/librarymove.h"
-#include "store/librarymovesql.h"
-#include "store/metadata.h"
-#include "store/ownconnection.h"
+#include "store/connection/database.h"
+#include "store/move/librarymove.h"
+#include "store/move/librarymovesql.h"
+#include "store/schema/metadata.h"
+#include "store/connection/ownconnection.h"
 #include "support/pgserver.h"
 
 #include <QCoreApplication>

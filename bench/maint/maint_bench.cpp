@@ -7,9 +7,9 @@
 
 #include "core/globals.h"
 #include "giglibrary.h"
-#include "store/database.h"
-#include "store/dbcmaint.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/schema/dbcmaint.h"
+#include "store/schema/schema.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

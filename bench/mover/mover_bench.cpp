@@ -6,8 +6,8 @@
 
 #include "core/dialogs.h"
 #include "setlists/gkmover.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -2,8 +2,8 @@
 // one immediate transaction, so the figures are mostly the cost of a durable commit.
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/newid.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -13,12 +13,12 @@
 #include "keyfloor.h"
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/databasesetting.h"
-#include "store/nativestatement.h"
-#include "store/newid.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
+#include "store/sqlite/nativestatement.h"
+#include "store/keys/newid.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/schema.h"
+#include "store/schema/schema.h"
 #include "support/pgserver.h"
 
 #include <QCoreApplication>

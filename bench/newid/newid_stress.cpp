@@ -8,9 +8,9 @@
 // or a worker failed; 2 on bad arguments.
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/newid.h"
-#include "store/nextkeys.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
+#include "store/keys/nextkeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,11 +7,11 @@
 
 #include "reports/frmreportbase.h"
 #include "reports/reportrows.h"
-#include "store/cursor.h"
-#include "store/nativestatement.h"
+#include "store/engine/cursor.h"
+#include "store/sqlite/nativestatement.h"
 #include "store/queries.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 

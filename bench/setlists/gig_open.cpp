@@ -5,8 +5,8 @@
 
 #include "giglibrary.h"
 
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "giglibrary.h"
 
 #include "core/globals.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/newid.h"
-#include "store/schema.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
+#include "store/schema/schema.h"
+#include "store/engine/workspace.h"
 
 #include <QDate>
 #include <QDir>

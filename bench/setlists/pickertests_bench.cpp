@@ -4,8 +4,8 @@
 #include "giglibrary.h"
 
 #include "setlists/pickertests.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 

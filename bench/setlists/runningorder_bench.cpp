@@ -4,9 +4,9 @@
 #include "giglibrary.h"
 
 #include "setlists/runningorder.h"
-#include "store/cursor.h"
-#include "store/newid.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/keys/newid.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 

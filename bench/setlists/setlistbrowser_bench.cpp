@@ -4,8 +4,8 @@
 #include "giglibrary.h"
 
 #include "setlists/setlistbrowser.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 

@@ -9,9 +9,9 @@
 #include "setlists/frmsetlist.h"
 #include "setlists/gkmover.h"
 #include "songs/songfilter.h"
-#include "store/cursor.h"
-#include "store/newid.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/keys/newid.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QApplication>

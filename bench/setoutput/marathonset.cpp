@@ -4,10 +4,10 @@
 
 #include "core/globals.h"
 #include "reports/defaultlayouts.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/newid.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
+#include "store/engine/workspace.h"
 
 #include <QDate>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "setlists/printset.h"
 #include "store/shellexec.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QFile>

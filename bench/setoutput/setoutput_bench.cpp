@@ -17,10 +17,10 @@
 #include "reports/cursordataset.h"
 #include "reports/datasetxls.h"
 #include "setlists/printset.h"
-#include "store/cursor.h"
-#include "store/database.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
 #include "store/shellexec.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QDir>

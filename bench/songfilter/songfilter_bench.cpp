@@ -9,8 +9,8 @@
 #include "songs/frmfiltersongs.h"
 #include "songs/songfilter.h"
 #include "store/queries.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 

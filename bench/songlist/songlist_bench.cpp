@@ -10,10 +10,10 @@
 #include "songs/frmimportpreview.h"
 #include "songs/songlistexport.h"
 #include "songs/songlistimport.h"
-#include "store/database.h"
-#include "store/databasesetting.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/schema.h"
+#include "store/schema/schema.h"
 #include "store/songliststorage.h"
 #include "support/pgserver.h"
 

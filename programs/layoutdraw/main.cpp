@@ -18,7 +18,7 @@
 #include "reports/rowsjson.h"
 #include "programs/layoutdraw/previewpane.h"
 #include "shell/inistuff.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "shell/qtdialogs.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "reports/reportrows.h"
 #include "reports/rowsjson.h"
 #include "setlists/printset.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QComboBox>
 #include <QFile>

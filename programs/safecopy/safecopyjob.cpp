@@ -4,10 +4,10 @@
 #include "programs/safecopy/ziparchive.h"
 #include "shell/inifile.h"
 #include "shell/inimgr.h"
-#include "store/databasesetting.h"
-#include "store/dbfiles.h"
+#include "store/connection/databasesetting.h"
+#include "store/schema/dbfiles.h"
 #include "store/postgres/serverdump.h"
-#include "store/uselock.h"
+#include "store/connection/uselock.h"
 
 #include <QDir>
 #include <QDirIterator>

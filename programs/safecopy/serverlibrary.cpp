@@ -1,10 +1,10 @@
 #include "programs/safecopy/serverlibrary.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/postgres/serverdatabase.h"
 #include "store/postgres/serverdump.h"
-#include "store/serverpassword.h"
-#include "store/uselock.h"
+#include "store/connection/serverpassword.h"
+#include "store/connection/uselock.h"
 
 namespace gw::safecopy {
 

@@ -3,7 +3,7 @@
 // program uses it: connected with the password the keyring holds, and held for the program alone
 // (the server's use lock taken exclusively) for as long as the object lives.
 
-#include "store/databasesetting.h"
+#include "store/connection/databasesetting.h"
 
 #include <QMap>
 #include <QString>

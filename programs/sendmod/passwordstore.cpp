@@ -1,6 +1,6 @@
 #include "programs/sendmod/passwordstore.h"
 
-#include "store/keyring.h"
+#include "store/connection/keyring.h"
 
 namespace gw::sendmod {
 

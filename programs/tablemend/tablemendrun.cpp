@@ -1,8 +1,8 @@
 #include "programs/tablemend/tablemendrun.h"
 
 #include "shell/inifile.h"
-#include "store/databasesetting.h"
-#include "store/uselock.h"
+#include "store/connection/databasesetting.h"
+#include "store/connection/uselock.h"
 
 #include <QDir>
 #include <QFileInfo>

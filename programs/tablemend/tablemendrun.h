@@ -2,7 +2,7 @@
 // What the repair program does, without its window: the command line, the check that nobody else
 // uses the data folder, and the salvage itself.
 
-#include "store/salvage.h"
+#include "store/schema/salvage.h"
 
 #include <QString>
 #include <QStringList>

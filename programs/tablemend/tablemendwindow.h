@@ -2,7 +2,7 @@
 // The repair program's window: the database file, Repair, the progress of the salvage, and the
 // report of what was saved and what could not be.
 
-#include "store/salvage.h"
+#include "store/schema/salvage.h"
 
 #include <QWidget>
 

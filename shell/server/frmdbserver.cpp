@@ -4,12 +4,12 @@
 #include "core/windowregistry.h"
 #include "shell/inimgr.h"
 #include "shell/server/serverwords.h"
-#include "store/connectionschema.h"
-#include "store/database.h"
-#include "store/library.h"
-#include "store/librarymove.h"
-#include "store/ownconnection.h"
-#include "store/serverpassword.h"
+#include "store/move/connectionschema.h"
+#include "store/connection/database.h"
+#include "store/connection/library.h"
+#include "store/move/librarymove.h"
+#include "store/connection/ownconnection.h"
+#include "store/connection/serverpassword.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // progress bar and Cancel. OK writes the DATABASE setting; the program uses the library it names
 // from its next start.
 
-#include "store/databasesetting.h"
+#include "store/connection/databasesetting.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "shell/server/serverwords.h"
 
-#include "store/ownconnection.h"
+#include "store/connection/ownconnection.h"
 #include "store/postgres/serverdatabase.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // What the Database Server window says, in plain words: a connection failure as the server's
 // client library words it, turned into what a band's technician can act on.
 
-#include "store/databasesetting.h"
+#include "store/connection/databasesetting.h"
 
 #include <QString>
 

@@ -10,10 +10,10 @@
 
 #include "core/globals.h"
 #include "songs/songlistcommandline.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/newid.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "store/postgres/serverdatabase.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #pragma once
-// The program's connection to a PostgreSQL server (the DATABASE setting, store/databasesetting.h),
+// The program's connection to a PostgreSQL server (the DATABASE setting, store/connection/databasesetting.h),
 // in place of gigwright.db: the same one connection per process that database() answers, so every
 // storage class whose statements both engines understand works on it unchanged.
 
-#include "store/databasesetting.h"
+#include "store/connection/databasesetting.h"
 
 #include <QString>
 

@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/schema.h"
+#include "store/schema/schema.h"
 
 #include <QSqlQuery>
 #include <QVariant>

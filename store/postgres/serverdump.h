@@ -8,7 +8,7 @@
 // is written to a password file of mode 0600 in a private temporary folder, named to the program
 // through PGPASSFILE and removed as soon as the program has ended.
 
-#include "store/databasesetting.h"
+#include "store/connection/databasesetting.h"
 
 #include <QMap>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "store/postgres/serverkeys.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/postgres/postgresdialect.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/transaction.h"
+#include "store/engine/transaction.h"
 
 #include <QSqlQuery>
 #include <QVariant>

@@ -1,10 +1,10 @@
 #pragma once
 // Keys from tblNextKeys on a PostgreSQL server: the counter row is read FOR UPDATE and written
 // back in one transaction, so a second connection drawing the same counter waits on the row lock
-// until the first has committed, and no key is handed out twice. NextKeys::draw (store/nextkeys.h)
+// until the first has committed, and no key is handed out twice. NextKeys::draw (store/keys/nextkeys.h)
 // comes here for a server connection; the answers mean the same as there.
 
-#include "store/nextkeys.h"
+#include "store/keys/nextkeys.h"
 
 #include <QSqlDatabase>
 #include <QString>

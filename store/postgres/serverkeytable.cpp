@@ -1,7 +1,7 @@
 #include "store/postgres/serverkeytable.h"
 
 #include "store/dialect.h"
-#include "store/metadata.h"
+#include "store/schema/metadata.h"
 #include "store/postgres/serverkeys.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #pragma once
 // The key counter table tblNextKeys as a PostgreSQL server holds it: whether it is there with its
 // unique index ctable on cTable, and making it from the shipped structure where it is missing.
-// store/nextkeys.h comes here for a server connection.
+// store/keys/nextkeys.h comes here for a server connection.
 
-#include "store/sqloutcome.h"
+#include "store/engine/sqloutcome.h"
 
 #include <QSqlDatabase>
 #include <QString>

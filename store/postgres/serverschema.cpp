@@ -1,9 +1,9 @@
 #include "store/postgres/serverschema.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
-#include "store/metadata.h"
-#include "store/transaction.h"
+#include "store/schema/metadata.h"
+#include "store/engine/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

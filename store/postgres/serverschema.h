@@ -1,10 +1,10 @@
 #pragma once
 // The structure of the library on a PostgreSQL server, made from the same shipped metadata as
-// gigwright.db (store/schema.h): the tables with their fields and record numbers, the index tags,
+// gigwright.db (store/schema/schema.h): the tables with their fields and record numbers, the index tags,
 // and the delete rules as PL/pgSQL trigger functions generated from the stored-procedure file.
 // Like the file's schema it only ever adds.
 
-#include "store/metadata.h"
+#include "store/schema/metadata.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "store/postgres/serverstatement.h"
 
-#include "store/rowcodec.h"
+#include "store/engine/rowcodec.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

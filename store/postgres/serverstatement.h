@@ -1,8 +1,8 @@
 #pragma once
-// The statement seam (store/enginestatement.h) on a PostgreSQL server: a forward-only Qt
+// The statement seam (store/engine/enginestatement.h) on a PostgreSQL server: a forward-only Qt
 // statement, prepared on the server once and run again with new values for every row.
 
-#include "store/enginestatement.h"
+#include "store/engine/enginestatement.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

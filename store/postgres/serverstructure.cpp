@@ -1,8 +1,8 @@
 #include "store/postgres/serverstructure.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
-#include "store/schema.h"
+#include "store/schema/schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 // The structure check of one live table of a library on a PostgreSQL server: the same promise as
-// on gigwright.db (store/structurecheck.h), no row or value lost. The server changes a column in
+// on gigwright.db (store/schema/structurecheck.h), no row or value lost. The server changes a column in
 // place, so no table is ever made anew: missing fields and the record number are added, fields
 // cut to ten characters get their full names back, a column of another kind is converted only
 // when every value survives, and text becomes the engine's text (any length, compared by
@@ -8,7 +8,7 @@
 //
 // Everything runs inside the caller's transaction, on the open server connection.
 
-#include "store/structurecheck.h"
+#include "store/schema/structurecheck.h"
 
 namespace gw {
 

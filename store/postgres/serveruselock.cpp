@@ -1,7 +1,7 @@
 #include "store/postgres/serveruselock.h"
 
-#include "store/database.h"
-#include "store/library.h"
+#include "store/connection/database.h"
+#include "store/connection/library.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

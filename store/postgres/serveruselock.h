@@ -1,12 +1,12 @@
 #pragma once
-// Presence of users of a library on a PostgreSQL server, as UseLock (store/uselock.h) is for a data
+// Presence of users of a library on a PostgreSQL server, as UseLock (store/connection/uselock.h) is for a data
 // folder: every open workspace holds the library's use lock shared, exclusive work (rebuild,
 // structure check, backup) takes it exclusively without waiting. The lock is one of the server's
 // advisory locks, taken by pg_try_advisory_lock_shared / pg_try_advisory_lock on a connection of
 // the lock's own: as with the lock file, two locks of one process exclude each other exactly as
 // two users on two computers do, and a client that dies releases its locks with its connection.
 
-#include "store/uselock.h"
+#include "store/connection/uselock.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "store/sqlite/sqlitedialect.h"
 
-#include "store/schema.h"
+#include "store/schema/schema.h"
 
 namespace gw {
 

@@ -1,6 +1,6 @@
 #include "store/sqlite/sqlitestatement.h"
 
-#include "store/rowcodec.h"
+#include "store/engine/rowcodec.h"
 #include "store/sqlite/sqlitedialect.h"
 
 #include <sqlite3.h>

@@ -1,9 +1,9 @@
 #pragma once
-// The statement seam (store/enginestatement.h) over SQLite's own C interface: values are packed
+// The statement seam (store/engine/enginestatement.h) over SQLite's own C interface: values are packed
 // straight from the engine's bytes, with no conversion through Qt's values.
 
-#include "store/enginestatement.h"
-#include "store/nativestatement.h"
+#include "store/engine/enginestatement.h"
+#include "store/sqlite/nativestatement.h"
 
 namespace gw {
 

@@ -7,10 +7,10 @@
 #include "core/rifailurelog.h"
 #include "libs/gengrid.h"
 #include "libs/genpageframe.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QAccessible>

@@ -4,10 +4,10 @@
 #include "libs/genbuttons.h"
 #include "libs/gengrid.h"
 #include "libs/genpageframe.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/schema.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QDir>

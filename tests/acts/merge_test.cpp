@@ -5,7 +5,7 @@
 
 #include "core/globals.h"
 #include "libs/gengrid.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 using namespace actstest;
 using gw::MsgButtons;

@@ -11,11 +11,11 @@
 #include "libs/mnucombo.h"
 #include "shell/gkmenu.h"
 #include "shell/mainwindow.h"
-#include "store/buffering.h"
-#include "store/database.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/connection/database.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,16 +6,16 @@
 #include "actstest.h"
 
 #include "libs/palettes.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include "libs/genbuttons.h"
 #include "libs/genform.h"
 #include "libs/gengrid.h"
 #include "libs/genpageframe.h"
 #include "libs/gigkit.h"
-#include "store/buffering.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QDir>

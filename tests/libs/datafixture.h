@@ -2,10 +2,10 @@
 // A fresh working folder with gigwright.db open and its schema made, and helpers that store and
 // read rows of tblAct and tblSongs through a workspace of their own (as another window would).
 
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/schema.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
+#include "store/engine/workspace.h"
 #include "support/workfolder.h"
 
 #include <QStringList>

@@ -10,8 +10,8 @@
 #include "libs/gigkit.h"
 #include "libs/txtdate.h"
 #include "libs/txttimewc.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 #include "widgettest.h"
 
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "libs/genform.h"
 #include "libs/gigkit.h"
 #include "messages.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "widgettest.h"
 
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 #include "libs/gengrid.h"
 #include "libs/genbuttons.h"
 #include "libs/gigkit.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 #include "widgettest.h"
 
 #include <QHeaderView>

@@ -12,7 +12,7 @@
 #include "libs/highlight.h"
 #include "libs/txttimewc.h"
 #include "messages.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "widgettest.h"
 
 #include <QSqlQuery>

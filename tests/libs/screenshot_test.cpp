@@ -11,8 +11,8 @@
 #include "libs/txttimewc.h"
 #include "core/scripteddialogs.h"
 #include "palettes.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 #include "widgettest.h"
 
 #include <QDir>

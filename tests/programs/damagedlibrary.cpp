@@ -1,8 +1,8 @@
 #include "programs/damagedlibrary.h"
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
 
 #include <QFile>
 #include <QFileInfo>

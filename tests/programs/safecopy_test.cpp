@@ -5,8 +5,8 @@
 #include "programs/damagedlibrary.h"
 #include "programs/safecopy/safecopyjob.h"
 #include "programs/safecopy/ziparchive.h"
-#include "store/dbfiles.h"
-#include "store/uselock.h"
+#include "store/schema/dbfiles.h"
+#include "store/connection/uselock.h"
 #include "support/workfolder.h"
 
 #include <QCryptographicHash>

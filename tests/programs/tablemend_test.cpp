@@ -3,9 +3,9 @@
 
 #include "programs/damagedlibrary.h"
 #include "programs/tablemend/tablemendrun.h"
-#include "store/dbfiles.h"
-#include "store/salvage.h"
-#include "store/uselock.h"
+#include "store/schema/dbfiles.h"
+#include "store/schema/salvage.h"
+#include "store/connection/uselock.h"
 #include "support/workfolder.h"
 
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "programs/safecopy/safecopywindow.h"
 #include "programs/tablemend/tablemendwindow.h"
 #include "core/scripteddialogs.h"
-#include "store/dbfiles.h"
+#include "store/schema/dbfiles.h"
 #include "support/screenshots.h"
 
 #include <QApplication>

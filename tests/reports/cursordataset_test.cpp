@@ -5,10 +5,10 @@
 #include "reports/datasetxls.h"
 
 #include "readback.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/schema.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
+#include "store/engine/workspace.h"
 #include "support/workfolder.h"
 
 #include <QDate>

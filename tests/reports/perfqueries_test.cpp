@@ -6,8 +6,8 @@
 
 #include "reports/frmnoperf.h"
 #include "reports/frmperfcount.h"
-#include "store/database.h"
-#include "store/nativestatement.h"
+#include "store/connection/database.h"
+#include "store/sqlite/nativestatement.h"
 #include "store/queries.h"
 
 #include <QRegularExpression>

@@ -6,13 +6,13 @@
 #include "setlists/findsetwindows.h"
 #include "setlists/frmfindset.h"
 #include "shell/inimgr.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/newid.h"
-#include "store/schema.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
+#include "store/schema/schema.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QSqlError>

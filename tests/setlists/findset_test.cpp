@@ -8,8 +8,8 @@
 #include "core/globals.h"
 #include "libs/gengrid.h"
 #include "setlists/frmfindset.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 #include "libs/widgettest.h"
 
 #include <QAccessible>

@@ -11,8 +11,8 @@
 #include "setlists/frmfindset.h"
 #include "setlists/gkmover.h"
 #include "shell/inimgr.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QCheckBox>
 

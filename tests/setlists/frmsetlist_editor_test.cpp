@@ -6,9 +6,9 @@
 #include "libs/messages.h"
 #include "libs/widgettest.h"
 #include "setlists/gkmover.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

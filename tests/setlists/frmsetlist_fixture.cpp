@@ -5,8 +5,8 @@
 #include "libs/genpageframe.h"
 #include "libs/widgettest.h"
 #include "setlists/gkmover.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 namespace setlistwindowtest {
 

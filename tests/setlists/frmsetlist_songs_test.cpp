@@ -9,8 +9,8 @@
 #include "libs/messages.h"
 #include "libs/widgettest.h"
 #include "setlists/gkmover.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QAction>

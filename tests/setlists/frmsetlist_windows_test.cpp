@@ -13,8 +13,8 @@
 #include "shell/gkmenu.h"
 #include "shell/inimgr.h"
 #include "shell/mainwindow.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "shell/gkmenucommands.h"
 #include "shell/mainwindow.h"
 #include "shell/makedbbackup.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/engine/workspace.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "movertest.h"
 
 #include "libs/messages.h"
-#include "store/newid.h"
-#include "store/workspace.h"
+#include "store/keys/newid.h"
+#include "store/engine/workspace.h"
 
 #include <QSignalSpy>
 

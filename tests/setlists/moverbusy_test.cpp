@@ -4,7 +4,7 @@
 #include "movertest.h"
 
 #include "core/globals.h"
-#include "store/newid.h"
+#include "store/keys/newid.h"
 #include "support/workfolder.h"
 
 #include <QFileInfo>

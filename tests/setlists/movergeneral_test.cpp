@@ -3,7 +3,7 @@
 
 #include "movertest.h"
 
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

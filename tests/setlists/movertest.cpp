@@ -1,7 +1,7 @@
 #include "movertest.h"
 
 #include "libs/messages.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QVBoxLayout>
 

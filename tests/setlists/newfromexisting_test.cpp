@@ -8,8 +8,8 @@
 #include "libs/gengrid.h"
 #include "setlists/frmfindset.h"
 #include "setlists/newfromexisting.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -12,8 +12,8 @@
 #include "setlists/printset.h"
 #include "shell/gkmenu.h"
 #include "shell/mainwindow.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAccessible>
 #include <QDir>

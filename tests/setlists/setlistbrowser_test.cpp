@@ -3,10 +3,10 @@
 
 #include "core/globals.h"
 #include "setlists/setlistbrowser.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/schema.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
+#include "store/engine/workspace.h"
 #include "support/workfolder.h"
 
 #include <QSqlError>

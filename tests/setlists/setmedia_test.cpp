@@ -16,8 +16,8 @@
 #include "shell/inimgr.h"
 #include "songs/mediaplayercontrol.h"
 #include "songs/wmplayer.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "libs/gigkit.h"
 #include "libs/widgettest.h"
 #include "setlists/setnotespage.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAccessible>
 #include <QPlainTextEdit>

@@ -7,8 +7,8 @@
 #include "libs/gigkit.h"
 #include "libs/widgettest.h"
 #include "reports/defaultlayouts.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 using namespace findsettest;
 

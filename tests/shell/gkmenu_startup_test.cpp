@@ -3,7 +3,7 @@
 
 #include "gkmenufixture.h"
 #include "shell/startup.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 
 using namespace menutest;
 

@@ -9,11 +9,11 @@
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "shell/tablerepair.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/filesystem.h"
-#include "store/schema.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/schema/schema.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 #include "support/workfolder.h"
 
 #include <QDir>

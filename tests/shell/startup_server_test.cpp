@@ -5,9 +5,9 @@
 #include "core/scripteddialogs.h"
 #include "shell/errorhandler.h"
 #include "shell/startup.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
-#include "store/library.h"
+#include "store/connection/library.h"
 #include "support/pgserver.h"
 #include "support/workfolder.h"
 

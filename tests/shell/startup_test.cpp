@@ -10,11 +10,11 @@
 #include "shell/screenpos.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 #include "support/workfolder.h"
 
 #include <QApplication>

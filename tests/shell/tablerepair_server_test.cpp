@@ -2,9 +2,9 @@
 // folder is not the library, so a repair never opens it in the server library's place.
 
 #include "shell/tablerepair.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
-#include "store/library.h"
+#include "store/connection/library.h"
 #include "support/pgserver.h"
 #include "support/workfolder.h"
 

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "songs/autocompstore.h"
 #include "songs/txtautocomp.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

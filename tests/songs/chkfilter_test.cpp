@@ -10,7 +10,7 @@
 #include "songs/cbodistinctvalues.h"
 #include "songs/chkfilter.h"
 #include "songs/frmfiltersongs.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QTest>

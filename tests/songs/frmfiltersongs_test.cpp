@@ -9,7 +9,7 @@
 #include "libs/doform.h"
 #include "songs/cbodistinctvalues.h"
 #include "songs/frmfiltersongs.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -13,10 +13,10 @@
 #include "libs/messages.h"
 #include "libs/gengrid.h"
 #include "songs/songsetlists.h"
-#include "store/buffering.h"
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

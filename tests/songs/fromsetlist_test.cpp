@@ -9,8 +9,8 @@
 #include "libs/genpageframe.h"
 #include "setlists/frmsetlist.h"
 #include "setlists/gkmover.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QDate>
 #include <QLineEdit>

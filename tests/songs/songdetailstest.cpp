@@ -5,10 +5,10 @@
 #include "libs/gengrid.h"
 #include "reports/defaultlayouts.h"
 #include "libs/showinfolder.h"
-#include "store/buffering.h"
-#include "store/newid.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/keys/newid.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QAbstractItemModel>
 

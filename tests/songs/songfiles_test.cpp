@@ -13,8 +13,8 @@
 #include "libs/showinfolder.h"
 #include "songs/songfiles.h"
 #include "songs/songsetlists.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QAccessible>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "songstest.h"
 
 #include "store/queries.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QMap>
 

@@ -8,9 +8,9 @@
 #include "songs/songlistimport.h"
 #include "songs/songlistprogress.h"
 #include "songs/songlistroutines.h"
-#include "store/newid.h"
+#include "store/keys/newid.h"
 #include "store/songliststorage.h"
-#include "store/transaction.h"
+#include "store/engine/transaction.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -4,8 +4,8 @@
 
 #include "songstest.h"
 
-#include "store/database.h"
-#include "store/library.h"
+#include "store/connection/database.h"
+#include "store/connection/library.h"
 #include "support/pgserver.h"
 
 #include <QDir>

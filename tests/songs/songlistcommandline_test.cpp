@@ -3,7 +3,7 @@
 
 #include "songstest.h"
 
-#include "store/database.h"
+#include "store/connection/database.h"
 
 #include <QDir>
 #include <QProcess>

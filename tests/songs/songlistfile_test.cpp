@@ -6,10 +6,10 @@
 #include "songs/csvparser.h"
 #include "songs/songlistexport.h"
 #include "songs/songlistimport.h"
-#include "store/database.h"
-#include "store/newid.h"
+#include "store/connection/database.h"
+#include "store/keys/newid.h"
 #include "store/songliststorage.h"
-#include "store/transaction.h"
+#include "store/engine/transaction.h"
 
 #include <QFile>
 #include <QSqlQuery>

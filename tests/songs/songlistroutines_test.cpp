@@ -9,7 +9,7 @@
 #include "songs/songlistprogress.h"
 #include "songs/songlistroutines.h"
 #include "songs/songlisttemplate.h"
-#include "store/newid.h"
+#include "store/keys/newid.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>

@@ -11,8 +11,8 @@
 #include "libs/messages.h"
 #include "reports/reportrenderer.h"
 #include "support/screenshots.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 
 #include <QFile>
 #include <QFileInfo>

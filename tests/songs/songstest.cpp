@@ -2,9 +2,9 @@
 
 #include "core/globals.h"
 #include "core/windowregistry.h"
-#include "store/database.h"
-#include "store/schema.h"
-#include "store/workspace.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
+#include "store/engine/workspace.h"
 
 #include <QApplication>
 #include <QSqlError>

@@ -9,8 +9,8 @@
 #include "libs/doform.h"
 #include "songs/mediaplayercontrol.h"
 #include "songs/wmplayer.h"
-#include "store/cursor.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/workspace.h"
 #include "support/screenshots.h"
 
 #include <QDir>

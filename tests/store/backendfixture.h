@@ -3,11 +3,11 @@
 // its Data folder, and the library open with its schema made, either as gigwright.db in the data
 // folder or as a new database of the tests' own PostgreSQL server (support/pgserver.h).
 
-#include "store/database.h"
-#include "store/databasesetting.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
 #include "store/dialect.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/schema.h"
+#include "store/schema/schema.h"
 #include "support/pgserver.h"
 #include "support/workfolder.h"
 

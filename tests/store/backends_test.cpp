@@ -4,10 +4,10 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
-#include "store/metadata.h"
-#include "store/nextkeys.h"
-#include "store/schema.h"
-#include "store/transaction.h"
+#include "store/schema/metadata.h"
+#include "store/keys/nextkeys.h"
+#include "store/schema/schema.h"
+#include "store/engine/transaction.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -9,9 +9,9 @@
 #include "core/errors.h"
 #include "core/rifailurelog.h"
 #include "core/scripteddialogs.h"
-#include "store/buffering.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QProcess>
 

@@ -5,9 +5,9 @@
 #include "otherwriter.h"
 #include "storetest.h"
 
-#include "store/cursor.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include "core/errors.h"
 

@@ -2,14 +2,14 @@
 // a local disk, rollback journal on a network share), the settings read back, and failures told
 // apart by what the user can do about them.
 
-#include "store/database.h"
-#include "store/enginefailure.h"
+#include "store/connection/database.h"
+#include "store/engine/enginefailure.h"
 #include "store/filesystem.h"
-#include "store/openfailure.h"
-#include "store/schema.h"
-#include "store/sqloutcome.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/connection/openfailure.h"
+#include "store/schema/schema.h"
+#include "store/engine/sqloutcome.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 #include "storetest.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The DATABASE setting: which library the program opens.
 
-#include "store/databasesetting.h"
+#include "store/connection/databasesetting.h"
 
 #include <gtest/gtest.h>
 

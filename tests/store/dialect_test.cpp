@@ -1,8 +1,8 @@
 // What each engine's dialect answers where the two differ.
 
 #include "store/dialect.h"
-#include "store/metadata.h"
-#include "store/schema.h"
+#include "store/schema/metadata.h"
+#include "store/schema/schema.h"
 #include "store/postgres/postgresdialect.h"
 #include "store/sqlite/sqlitedialect.h"
 

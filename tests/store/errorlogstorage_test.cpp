@@ -1,6 +1,6 @@
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/errorlogstorage.h"
-#include "store/validatedb.h"
+#include "store/schema/validatedb.h"
 #include "support/workfolder.h"
 
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 // the key routines leave in the database.
 
 #include "core/scripteddialogs.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "support/workfolder.h"
 
 #include <QSqlError>

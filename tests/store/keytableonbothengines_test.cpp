@@ -5,7 +5,7 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
-#include "store/nextkeys.h"
+#include "store/keys/nextkeys.h"
 #include "store/songtexts.h"
 
 using namespace gw;

@@ -3,9 +3,9 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
-#include "store/library.h"
-#include "store/ownconnection.h"
-#include "store/serverpassword.h"
+#include "store/connection/library.h"
+#include "store/connection/ownconnection.h"
+#include "store/connection/serverpassword.h"
 #include "core/scripteddialogs.h"
 
 #include <QDirIterator>

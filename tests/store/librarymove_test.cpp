@@ -2,11 +2,11 @@
 
 #include "storetest.h"
 
-#include "store/connectionschema.h"
-#include "store/librarymove.h"
-#include "store/librarymovesql.h"
-#include "store/metadata.h"
-#include "store/ownconnection.h"
+#include "store/move/connectionschema.h"
+#include "store/move/librarymove.h"
+#include "store/move/librarymovesql.h"
+#include "store/schema/metadata.h"
+#include "store/connection/ownconnection.h"
 #include "support/pgserver.h"
 
 #include <QFile>

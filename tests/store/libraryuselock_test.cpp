@@ -7,8 +7,8 @@
 
 #include "core/globals.h"
 #include "store/postgres/serveruselock.h"
-#include "store/uselock.h"
-#include "store/workspace.h"
+#include "store/connection/uselock.h"
+#include "store/engine/workspace.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -5,10 +5,10 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
-#include "store/cursor.h"
-#include "store/enginestatement.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/engine/enginestatement.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 namespace {
 

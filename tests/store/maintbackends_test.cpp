@@ -8,13 +8,13 @@
 
 #include "core/globals.h"
 #include "core/scripteddialogs.h"
-#include "store/dbcmaint.h"
-#include "store/metabuild.h"
-#include "store/validatedb.h"
+#include "store/schema/dbcmaint.h"
+#include "store/schema/metabuild.h"
+#include "store/schema/validatedb.h"
 #include "store/dialect.h"
-#include "store/metadata.h"
-#include "store/schema.h"
-#include "store/structurecheck.h"
+#include "store/schema/metadata.h"
+#include "store/schema/schema.h"
+#include "store/schema/structurecheck.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

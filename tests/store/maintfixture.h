@@ -4,10 +4,10 @@
 // every row) to compare before and after.
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/dbcmaint.h"
-#include "store/metadata.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/schema/dbcmaint.h"
+#include "store/schema/metadata.h"
+#include "store/schema/schema.h"
 #include "support/workfolder.h"
 
 #include <QDir>

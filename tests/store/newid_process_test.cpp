@@ -1,9 +1,9 @@
 // Key generation against other processes on the same data folder.
 
 #include "core/globals.h"
-#include "store/newid.h"
-#include "store/uselock.h"
-#include "store/workspace.h"
+#include "store/keys/newid.h"
+#include "store/connection/uselock.h"
+#include "store/engine/workspace.h"
 
 #include "keysfolder.h"
 

@@ -1,9 +1,9 @@
 #include "core/errors.h"
 #include "core/globals.h"
-#include "store/nativestatement.h"
-#include "store/newid.h"
-#include "store/uselock.h"
-#include "store/workspace.h"
+#include "store/sqlite/nativestatement.h"
+#include "store/keys/newid.h"
+#include "store/connection/uselock.h"
+#include "store/engine/workspace.h"
 
 #include "keysfolder.h"
 

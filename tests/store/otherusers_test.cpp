@@ -7,9 +7,9 @@
 #include "storetest.h"
 
 #include "core/scripteddialogs.h"
-#include "store/buffering.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/buffering.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QProcess>
 

@@ -3,7 +3,7 @@
 // needs until released. On gigwright.db that is the file's write lock; on a server it is the row
 // locks of a table's rows (a server's writers of other rows are never in the way).
 
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/dialect.h"
 
 #include <QSqlDatabase>

@@ -2,8 +2,8 @@
 
 #include "support/pgserver.h"
 
-#include "store/database.h"
-#include "store/databasesetting.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
 #include "store/postgres/serverdatabase.h"
 
 #include <QFile>

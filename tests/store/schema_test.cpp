@@ -2,9 +2,9 @@
 
 #include "storetest.h"
 
-#include "store/recnocolumn.h"
-#include "store/workspace.h"
-#include "store/metadata.h"
+#include "store/engine/recnocolumn.h"
+#include "store/engine/workspace.h"
+#include "store/schema/metadata.h"
 
 #include <QFile>
 

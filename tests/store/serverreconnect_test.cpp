@@ -7,9 +7,9 @@
 #include "storetest.h"
 
 #include "core/errors.h"
-#include "store/cursor.h"
+#include "store/engine/cursor.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/workspace.h"
+#include "store/engine/workspace.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -3,7 +3,7 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
-#include "store/nextkeys.h"
+#include "store/keys/nextkeys.h"
 #include "store/postgres/serveruselock.h"
 
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "store/sqlerrors.h"
+#include "store/engine/sqlerrors.h"
 #include "support/workfolder.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // schema made, and small SQL helpers for setting up and reading back rows.
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/schema.h"
+#include "store/connection/database.h"
+#include "store/schema/schema.h"
 #include "support/workfolder.h"
 
 #include <QSqlError>

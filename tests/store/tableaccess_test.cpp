@@ -5,13 +5,13 @@
 
 #include "core/errors.h"
 #include "core/scripteddialogs.h"
-#include "store/buffering.h"
-#include "store/cursormodel.h"
+#include "store/engine/buffering.h"
+#include "store/engine/cursormodel.h"
 #include "store/queries.h"
-#include "store/tableaccess.h"
-#include "store/transaction.h"
-#include "store/uselock.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/transaction.h"
+#include "store/connection/uselock.h"
+#include "store/engine/workspace.h"
 
 #include <QSignalSpy>
 

@@ -5,7 +5,7 @@
 #include "backendfixture.h"
 #include "storetest.h"
 
-#include "store/transaction.h"
+#include "store/engine/transaction.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/globals.h"
-#include "store/uselock.h"
-#include "store/workspace.h"
+#include "store/connection/uselock.h"
+#include "store/engine/workspace.h"
 
 #include "keysfolder.h"
 

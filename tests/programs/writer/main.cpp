@@ -1,7 +1,7 @@
 // A second user of a data folder for the backup tests: adds songs "Write 1", "Write 2", ... one
 // per transaction, as fast as it can, until it is killed or has written the number asked for.
 
-#include "store/database.h"
+#include "store/connection/database.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -7,9 +7,9 @@
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "setlists/runningorder.h"
-#include "store/cursor.h"
-#include "store/database.h"
-#include "store/workspace.h"
+#include "store/engine/cursor.h"
+#include "store/connection/database.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 

@@ -6,8 +6,8 @@
 // operation reported success.
 
 #include "core/globals.h"
-#include "store/database.h"
-#include "store/dbcmaint.h"
+#include "store/connection/database.h"
+#include "store/schema/dbcmaint.h"
 
 #include <QCoreApplication>
 #include <QDir>

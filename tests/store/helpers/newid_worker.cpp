@@ -13,12 +13,12 @@
 
 #include "core/errors.h"
 #include "core/globals.h"
-#include "store/database.h"
+#include "store/connection/database.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/newid.h"
-#include "store/transaction.h"
-#include "store/uselock.h"
-#include "store/workspace.h"
+#include "store/keys/newid.h"
+#include "store/engine/transaction.h"
+#include "store/connection/uselock.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 // and its cause on the second; the journal mode on the second line after a success.
 // Exit code 0 when the database opened, 1 when it did not, 2 or 3 for a fault of the probe itself.
 
-#include "store/database.h"
+#include "store/connection/database.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -21,12 +21,12 @@
 
 #include "core/dialogs.h"
 #include "core/globals.h"
-#include "store/buffering.h"
-#include "store/database.h"
-#include "store/databasesetting.h"
+#include "store/engine/buffering.h"
+#include "store/connection/database.h"
+#include "store/connection/databasesetting.h"
 #include "store/postgres/serverdatabase.h"
-#include "store/tableaccess.h"
-#include "store/workspace.h"
+#include "store/engine/tableaccess.h"
+#include "store/engine/workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
