@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <cstdio>
+#include <functional>
 
 namespace gw::safecopy {
 
@@ -178,6 +179,28 @@ bool copyTree(const QString& from, const QString& to, const QStringList& names)
 bool serverLibraryOf(const Places& places, DatabaseSetting* setting)
 {
     return parseDatabaseSetting(places.library, setting) && setting->onServer();
+}
+
+// Keeps the data as it is now in a folder "Before restore <when>" of the working folder: the
+// library (by keepLibrary, into the copy's data folder), the data folder's other files, the
+// layouts, the settings and, when the archive brings attachments, the attachments. Answers the
+// folder, or "" (with nothing left behind) when any of it could not be kept.
+QString keepDataAsItIs(const Places& places, const QDateTime& when, bool attachments,
+                       const std::function<bool(const QString&, QString*)>& keepLibrary, QString* error)
+{
+    const QString kept = places.working + QStringLiteral("Before restore ") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString dataCopy = kept + QStringLiteral("/Data");
+    bool ok = QDir().mkpath(dataCopy) && keepLibrary(dataCopy, error);
+    ok = ok && copyTree(places.data, dataCopy, filesUnder(places.data, true));
+    ok = ok && copyTree(places.reports, kept + QStringLiteral("/Reports"), filesUnder(places.reports, false));
+    if (ok && !places.settings.isEmpty())
+        ok = QFile::copy(places.settings, kept + QLatin1Char('/') + kSettingsEntry);
+    if (ok && attachments)
+        ok = copyTree(places.attachments, kept + QStringLiteral("/Attachments"), filesUnder(places.attachments, false));
+    if (ok)
+        return kept;
+    QDir(kept).removeRecursively();
+    return {};
 }
 
 QString inUseText()
@@ -433,18 +456,11 @@ Result restoreServerBackup(const Places& places, const DatabaseSetting& server, 
         result.cancelled = true;
         return result;
     }
-    const QString kept = places.working + QStringLiteral("Before restore ") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString error;
-    bool ok = QDir().mkpath(kept + QStringLiteral("/Data"));
-    ok = ok && library.dump(kept + QStringLiteral("/Data/gigwright.dump"), &error);
-    ok = ok && copyTree(places.data, kept + QStringLiteral("/Data"), filesUnder(places.data, true));
-    ok = ok && copyTree(places.reports, kept + QStringLiteral("/Reports"), filesUnder(places.reports, false));
-    if (ok && !places.settings.isEmpty())
-        ok = QFile::copy(places.settings, kept + QLatin1Char('/') + kSettingsEntry);
-    if (ok && check.hasAttachments)
-        ok = copyTree(places.attachments, kept + QStringLiteral("/Attachments"), filesUnder(places.attachments, false));
-    if (!ok) {
-        QDir(kept).removeRecursively();
+    const QString kept = keepDataAsItIs(places, when, check.hasAttachments, [&](const QString& dataCopy, QString* why) {
+        return library.dump(dataCopy + QStringLiteral("/gigwright.dump"), why);
+    }, &error);
+    if (kept.isEmpty()) {
         result.error = QStringLiteral("The data as it is now could not be kept, so nothing was restored. %1").arg(error);
         return result;
     }
@@ -458,7 +474,7 @@ Result restoreServerBackup(const Places& places, const DatabaseSetting& server, 
     const QString stagedDump = staging.filePath(kServerDumpEntry);
     ZipReader zip(archive);
     QList<QPair<QString, QString>> moves;  // staged file, its place
-    ok = staging.isValid() && zip.ok();
+    bool ok = staging.isValid() && zip.ok();
     for (const QString& entry : check.entries) {
         if (!ok || entry == kManifest)
             continue;
@@ -530,19 +546,12 @@ Result restoreBackup(const Places& places, const QString& archive, const Progres
     }
 
     // The data as it is now, kept in the working folder.
-    const QString kept = places.working + QStringLiteral("Before restore ") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString error;
-    bool ok = QDir().mkpath(kept + QStringLiteral("/Data"));
-    if (ok && QFileInfo(places.database()).isFile())
-        ok = copyDatabase(places.database(), kept + QStringLiteral("/Data/gigwright.db"), &error);
-    ok = ok && copyTree(places.data, kept + QStringLiteral("/Data"), filesUnder(places.data, true));
-    ok = ok && copyTree(places.reports, kept + QStringLiteral("/Reports"), filesUnder(places.reports, false));
-    if (ok && !places.settings.isEmpty())
-        ok = QFile::copy(places.settings, kept + QLatin1Char('/') + kSettingsEntry);
-    if (ok && check.hasAttachments)
-        ok = copyTree(places.attachments, kept + QStringLiteral("/Attachments"), filesUnder(places.attachments, false));
-    if (!ok) {
-        QDir(kept).removeRecursively();
+    const QString kept = keepDataAsItIs(places, when, check.hasAttachments, [&](const QString& dataCopy, QString* why) {
+        return !QFileInfo(places.database()).isFile()
+            || copyDatabase(places.database(), dataCopy + QStringLiteral("/gigwright.db"), why);
+    }, &error);
+    if (kept.isEmpty()) {
         result.error = QStringLiteral("The data as it is now could not be kept, so nothing was restored. %1").arg(error);
         return result;
     }
@@ -557,7 +566,7 @@ Result restoreBackup(const Places& places, const QString& archive, const Progres
     const QString stagedDatabase = places.data + QStringLiteral("/.restore-gigwright.db");
     ZipReader zip(archive);
     QList<QPair<QString, QString>> moves;  // staged file, its place
-    ok = staging.isValid() && zip.ok();
+    bool ok = staging.isValid() && zip.ok();
     for (const QString& entry : check.entries) {
         if (!ok || entry == kManifest)
             continue;

@@ -4,7 +4,7 @@
 #include "core/windowregistry.h"
 #include "shell/inimgr.h"
 #include "shell/server/serverwords.h"
-#include "store/move/connectionschema.h"
+#include "store/schema/connectionschema.h"
 #include "store/connection/database.h"
 #include "store/connection/library.h"
 #include "store/move/librarymove.h"

@@ -1,6 +1,6 @@
 #include "store/connection/ownconnection.h"
 
-#include "store/move/connectionschema.h"
+#include "store/schema/connectionschema.h"
 #include "store/postgres/serverdatabase.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "store/move/librarymove.h"
 
-#include "store/move/connectionschema.h"
+#include "store/schema/connectionschema.h"
 #include "store/connection/database.h"
 #include "store/move/librarymovesql.h"
 #include "store/schema/metadata.h"

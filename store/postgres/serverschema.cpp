@@ -2,6 +2,7 @@
 
 #include "store/connection/database.h"
 #include "store/dialect.h"
+#include "store/schema/connectionschema.h"
 #include "store/schema/metadata.h"
 #include "store/engine/transaction.h"
 
@@ -21,70 +22,21 @@ const Dialect& pg()
     return dialectFor(Backend::PostgreSQL);
 }
 
-QStringList namesOf(const QString& sql, const QString& table = {})
-{
-    QStringList names;
-    QSqlQuery q(database());
-    if (!q.prepare(sql))
-        return names;
-    if (!table.isEmpty())
-        q.addBindValue(table);
-    if (q.exec()) {
-        while (q.next())
-            names.append(q.value(0).toString());
-    }
-    return names;
-}
-
-bool runAll(const QStringList& statements, QString* error)
-{
-    for (const QString& sql : statements) {
-        QSqlQuery q(database());
-        if (!q.exec(sql)) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool completeTable(const TableMeta& table, QString* error)
-{
-    const SchemaMeta& schema = shippedSchema();
-    if (!serverTables().contains(table.name.toLower()) && !runAll({pg().createTableSql(table)}, error))
-        return false;
-    const QStringList indexes = serverIndexes(table.name);
-    for (const IndexMeta& index : schema.indexesOf(table.name)) {
-        if (!indexes.contains(index.tag.toLower()) && !runAll({pg().createIndexSql(index)}, error))
-            return false;
-    }
-    const QStringList rules = serverDeleteRules(table.name);
-    for (const TriggerMeta& rule : schema.triggersOf(table.name)) {
-        if (rules.contains(rule.name.toLower()))
-            continue;
-        const QStringList sql = pg().deleteRuleSql(rule, error);
-        if (sql.isEmpty() || !runAll(sql, error))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QStringList serverTables()
 {
-    return namesOf(pg().tablesSql());
+    return namesOn(database(), pg().tablesSql());
 }
 
 QStringList serverIndexes(const QString& table)
 {
-    return namesOf(pg().indexesSql(), table);
+    return namesOn(database(), pg().indexesSql(), table);
 }
 
 QStringList serverDeleteRules(const QString& table)
 {
-    return namesOf(pg().triggersSql(), table);
+    return namesOn(database(), pg().triggersSql(), table);
 }
 
 namespace {
@@ -120,7 +72,7 @@ bool makeTables(const TableMeta* only, QString* error)
     }
     lock.finish();
     for (const TableMeta& table : shippedSchema().tables) {
-        if ((!only || &table == only) && !completeTable(table, error))
+        if ((!only || &table == only) && !completeTableOn(database(), table, error))
             return false;
     }
     if (!tx.commit()) {

@@ -54,26 +54,6 @@ bool run(const QString& sql, QString* error)
     return runSchemaStatement(sql, error);
 }
 
-std::optional<qint64> count(const QString& sql, QString* error)
-{
-    QSqlQuery q(database());
-    if (!q.exec(sql) || !q.next()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
-}
-
-const LiveColumn* findLive(const QList<LiveColumn>& columns, const QString& name)
-{
-    for (const LiveColumn& c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
-    }
-    return nullptr;
-}
-
 // The column definition of a field split into its type (with collation) and its default.
 struct ColumnParts {
     QString type;
@@ -119,7 +99,7 @@ bool checkField(const QString& table, const FieldMeta& f, const LiveColumn& live
     if (f.type == FieldType::Integer || f.type == FieldType::Flag) {
         if (have.kind == Kind::Integer)
             return true;
-        const auto lost = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND %3 !~ '^\\s*[-+]?[0-9]+\\s*$'")
+        const auto lost = numberAnswered(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND %3 !~ '^\\s*[-+]?[0-9]+\\s*$'")
                                     .arg(from, column, asText),
                                 &error);
         if (!lost)
@@ -135,7 +115,7 @@ bool checkField(const QString& table, const FieldMeta& f, const LiveColumn& live
     if (have.kind == Kind::Text && have.engineText)
         return true;
     if (f.type == FieldType::Date && have.kind != Kind::Text) {
-        const auto notDates = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL").arg(from, column), &error);
+        const auto notDates = numberAnswered(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL").arg(from, column), &error);
         if (!notDates)
             return fail(error);
         if (*notDates > 0)
@@ -195,9 +175,9 @@ TableCheckOutcome checkServerTableStructure(const TableMeta& table)
     // Field names cut to ten characters get their full names back first, with their data; an
     // index named like the cut name goes (the index rebuild makes the shipped ones again).
     for (const FieldMeta& f : table.fields) {
-        if (f.name.size() <= 10 || findLive(live, f.name))
+        if (f.name.size() <= 10 || findLiveColumn(live, f.name))
             continue;
-        const LiveColumn* cut = findLive(live, f.name.left(10));
+        const LiveColumn* cut = findLiveColumn(live, f.name.left(10));
         if (!cut)
             continue;
         for (const QString& index : liveIndexes(table.name)) {
@@ -213,7 +193,7 @@ TableCheckOutcome checkServerTableStructure(const TableMeta& table)
         live = serverColumnsOf(table.name);
     }
     for (const FieldMeta& f : table.fields) {
-        if (const LiveColumn* c = findLive(live, f.name)) {
+        if (const LiveColumn* c = findLiveColumn(live, f.name)) {
             if (!checkField(table.name, f, *c, &outcome))
                 return outcome;
             continue;
@@ -223,7 +203,7 @@ TableCheckOutcome checkServerTableStructure(const TableMeta& table)
             return failed(f.name);
         outcome.changes << QStringLiteral("%1.%2: added").arg(table.name, f.name);
     }
-    if (!table.recno.isEmpty() && !table.recnoIsField() && !findLive(live, table.recno)) {
+    if (!table.recno.isEmpty() && !table.recnoIsField() && !findLiveColumn(live, table.recno)) {
         if (!run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name, pg().recnoColumnSql(table.recno)), &error))
             return failed({});
         outcome.changes << QStringLiteral("%1: given its record number").arg(table.name);

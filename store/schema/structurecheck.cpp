@@ -67,26 +67,6 @@ bool run(const QString& sql, QString* error)
     return runSchemaStatement(sql, error);
 }
 
-std::optional<qint64> number(const QString& sql, QString* error)
-{
-    QSqlQuery q(database());
-    if (!q.exec(sql) || !q.next()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
-}
-
-const LiveColumn* findLive(const QList<LiveColumn>& columns, const QString& name)
-{
-    for (const LiveColumn& c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
-    }
-    return nullptr;
-}
-
 QString describe(const Declared& d)
 {
     switch (d.kind) {
@@ -123,7 +103,7 @@ bool planField(const QString& table, const FieldMeta& f, const LiveColumn& live,
     if (want.kind == Declared::Kind::Integer) {
         if (have.kind == Declared::Kind::Integer)
             return true;
-        const auto lost = number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) = 'blob' "
+        const auto lost = numberAnswered(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) = 'blob' "
                                                 "OR CAST(CAST(%2 AS INTEGER) AS TEXT) <> CAST(%2 AS TEXT))")
                                      .arg(from, column),
                                  &error);
@@ -142,13 +122,13 @@ bool planField(const QString& table, const FieldMeta& f, const LiveColumn& live,
     const bool sameKind = have.kind == Declared::Kind::Text && (have.width == 0) == (want.width == 0);
     if (sameKind && have.width >= want.width)
         return true;  // as wide or wider: left alone
-    const auto blobs = number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE typeof(%2) = 'blob'").arg(from, column), &error);
+    const auto blobs = numberAnswered(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE typeof(%2) = 'blob'").arg(from, column), &error);
     if (!blobs)
         return fail(error);
     if (*blobs > 0)
         return fail(QStringLiteral("%1 of its values are binary data, not text").arg(*blobs));
     if (f.type == FieldType::Date && have.kind != Declared::Kind::Text) {
-        const auto notDates = number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND NOT (typeof(%2) = "
+        const auto notDates = numberAnswered(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND NOT (typeof(%2) = "
                                                     "'text' AND %2 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')")
                                          .arg(from, column),
                                      &error);
@@ -160,7 +140,7 @@ bool planField(const QString& table, const FieldMeta& f, const LiveColumn& live,
     plan->changed = true;
     plan->conversion = have.kind == Declared::Kind::Text ? Conversion::None : Conversion::ToText;
     if (want.width > 0) {
-        const auto longest = number(QStringLiteral("SELECT IFNULL(MAX(LENGTH(CAST(%2 AS TEXT))), 0) FROM %1").arg(from, column),
+        const auto longest = numberAnswered(QStringLiteral("SELECT IFNULL(MAX(LENGTH(CAST(%2 AS TEXT))), 0) FROM %1").arg(from, column),
                                     &error);
         if (!longest)
             return fail(error);
@@ -237,7 +217,7 @@ bool rebuildTable(const TableMeta& table, const QList<FieldPlan>& plans, const Q
     }
     const QString target = quoteIdentifier(table.name);
     const QString scratch = quoteIdentifier(table.name + QStringLiteral("_gwcheck"));
-    const bool hasSequence = number(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"),
+    const bool hasSequence = numberAnswered(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"),
                                     error)
                                  .value_or(0)
                              > 0;
@@ -334,9 +314,9 @@ TableCheckOutcome checkTableStructure(const TableMeta& table)
     // Field names cut to ten characters get their full names back first, with their data; an
     // index named like the cut name goes (the index rebuild makes the shipped ones again).
     for (const FieldMeta& f : table.fields) {
-        if (f.name.size() <= 10 || findLive(live, f.name))
+        if (f.name.size() <= 10 || findLiveColumn(live, f.name))
             continue;
-        const LiveColumn* cut = findLive(live, f.name.left(10));
+        const LiveColumn* cut = findLiveColumn(live, f.name.left(10));
         if (!cut)
             continue;
         for (const QString& index : liveIndexes(table.name)) {
@@ -359,7 +339,7 @@ TableCheckOutcome checkTableStructure(const TableMeta& table)
     for (const FieldMeta& f : table.fields) {
         FieldPlan plan;
         plan.target = f;
-        if (const LiveColumn* c = findLive(live, f.name)) {
+        if (const LiveColumn* c = findLiveColumn(live, f.name)) {
             if (!planField(table.name, f, *c, &plan, &outcome))
                 return outcome;
         } else {
@@ -382,6 +362,26 @@ TableCheckOutcome checkTableStructure(const TableMeta& table)
             return failed(plan.target.name);
     }
     return outcome;
+}
+
+const LiveColumn* findLiveColumn(const QList<LiveColumn>& columns, const QString& name)
+{
+    for (const LiveColumn& c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+std::optional<qint64> numberAnswered(const QString& sql, QString* error)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
 }
 
 } // namespace gw

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace gw {
 
 // A column of a live table, as the database describes it.
@@ -25,6 +27,11 @@ struct LiveColumn {
     QString defaultSql;  // the default as the schema gives it (SQL text); "" for none
 };
 QList<LiveColumn> liveColumnsOf(const QString& table);
+// The live column of that name (letters of either case), or nullptr.
+const LiveColumn* findLiveColumn(const QList<LiveColumn>& columns, const QString& name);
+// The one number a statement on the open connection answers (a count, a length); nothing, with the
+// database's words in *error, when it fails.
+std::optional<qint64> numberAnswered(const QString& sql, QString* error);
 
 // The declared type a field is made with (TEXT(50), TEXT, INTEGER).
 QString declaredTypeOf(const FieldMeta& field);

@@ -8,7 +8,7 @@
 #include "libs/widgettest.h"
 #include "shell/inimgr.h"
 #include "shell/server/frmdbserver.h"
-#include "store/move/connectionschema.h"
+#include "store/schema/connectionschema.h"
 #include "store/connection/database.h"
 #include "store/connection/library.h"
 #include "store/connection/ownconnection.h"

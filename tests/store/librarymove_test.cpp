@@ -2,7 +2,7 @@
 
 #include "storetest.h"
 
-#include "store/move/connectionschema.h"
+#include "store/schema/connectionschema.h"
 #include "store/move/librarymove.h"
 #include "store/move/librarymovesql.h"
 #include "store/schema/metadata.h"

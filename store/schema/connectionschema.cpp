@@ -1,4 +1,4 @@
-#include "store/move/connectionschema.h"
+#include "store/schema/connectionschema.h"
 
 #include "store/dialect.h"
 #include "store/schema/metadata.h"
@@ -9,9 +9,7 @@
 
 namespace gw {
 
-namespace {
-
-QStringList namesOf(QSqlDatabase db, const QString& sql, const QString& table = {})
+QStringList namesOn(QSqlDatabase db, const QString& sql, const QString& table)
 {
     QStringList names;
     QSqlQuery q(db);
@@ -26,6 +24,8 @@ QStringList namesOf(QSqlDatabase db, const QString& sql, const QString& table = 
     return names;
 }
 
+namespace {
+
 bool runAll(QSqlDatabase db, const QStringList& statements, QString* error)
 {
     for (const QString& sql : statements) {
@@ -39,18 +39,21 @@ bool runAll(QSqlDatabase db, const QStringList& statements, QString* error)
     return true;
 }
 
-bool completeTable(QSqlDatabase db, const Dialect& d, const TableMeta& table, QString* error)
+} // namespace
+
+bool completeTableOn(QSqlDatabase db, const TableMeta& table, QString* error)
 {
+    const Dialect& d = dialectOf(db);
     const SchemaMeta& schema = shippedSchema();
-    if (!namesOf(db, d.tablesSql()).contains(table.name, Qt::CaseInsensitive)
+    if (!namesOn(db, d.tablesSql()).contains(table.name, Qt::CaseInsensitive)
         && !runAll(db, {d.createTableSql(table)}, error))
         return false;
-    const QStringList indexes = namesOf(db, d.indexesSql(), table.name);
+    const QStringList indexes = namesOn(db, d.indexesSql(), table.name);
     for (const IndexMeta& index : schema.indexesOf(table.name)) {
         if (!indexes.contains(index.tag, Qt::CaseInsensitive) && !runAll(db, {d.createIndexSql(index)}, error))
             return false;
     }
-    const QStringList rules = namesOf(db, d.triggersSql(), table.name);
+    const QStringList rules = namesOn(db, d.triggersSql(), table.name);
     for (const TriggerMeta& rule : schema.triggersOf(table.name)) {
         if (rules.contains(rule.name, Qt::CaseInsensitive))
             continue;
@@ -61,8 +64,6 @@ bool completeTable(QSqlDatabase db, const Dialect& d, const TableMeta& table, QS
     return true;
 }
 
-} // namespace
-
 bool makeSchemaOn(QSqlDatabase db, QString* error)
 {
     if (!shippedSchemaError().isEmpty()) {
@@ -70,9 +71,8 @@ bool makeSchemaOn(QSqlDatabase db, QString* error)
             *error = QStringLiteral("The shipped structure is damaged: ") + shippedSchemaError();
         return false;
     }
-    const Dialect& d = dialectOf(db);
     for (const TableMeta& table : shippedSchema().tables) {
-        if (!completeTable(db, d, table, error))
+        if (!completeTableOn(db, table, error))
             return false;
     }
     return true;
@@ -104,7 +104,7 @@ LibraryContents libraryContentsOn(QSqlDatabase db)
 {
     LibraryContents contents;
     const Dialect& d = dialectOf(db);
-    const QStringList live = namesOf(db, d.tablesSql());
+    const QStringList live = namesOn(db, d.tablesSql());
     for (const TableMeta& table : shippedSchema().tables) {
         if (!live.contains(table.name, Qt::CaseInsensitive))
             continue;

@@ -3,11 +3,20 @@
 // connection's dialect: the same tables, index tags and delete rules as ensureSchema makes on the
 // program's connection (store/schema/schema.h), from the same shipped metadata. Only ever adds.
 
+#include "store/schema/metadata.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace gw {
+
+// One column of names a catalogue statement of the dialect answers (tablesSql, or indexesSql /
+// triggersSql of one table); empty when the database refuses.
+QStringList namesOn(QSqlDatabase db, const QString& sql, const QString& table = {});
+// Makes one table of the shipped structure where it, one of its index tags or one of its delete
+// rules is missing, inside the caller's transaction.
+bool completeTableOn(QSqlDatabase db, const TableMeta& table, QString* error = nullptr);
 
 // Makes every missing table, index and delete rule inside the caller's transaction. False with
 // the database's words; the caller then rolls back.
