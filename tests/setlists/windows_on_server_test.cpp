@@ -26,6 +26,7 @@
 #include "songs/frmsongdetails.h"
 #include "store/keys/newid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -281,6 +282,39 @@ TEST_P(WindowsOnBothEngines, AnActASongAndASetListOfThreeMadeInTheWindowsAreStor
               (QStringList{"3 | 1 | Misty", "4 | 2 | Night and Day", "5 | 3 | Autumn Leaves"}));
     // The set list stored first is untouched.
     EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM tblSetSongs WHERE fksetid = 1")), 2);
+}
+
+TEST_P(WindowsOnBothEngines, TheStoredSetListIsBrowsedAndItsRunningOrderEditedAndSavedAgain)
+{
+    auto* setlist = opened<frmsetlist>(QStringLiteral("frmsetlist"), nullptr);
+    ASSERT_NE(setlist, nullptr);
+    gwtest::showActive(*setlist);
+    gwtest::settle();
+    auto* grid = setlist->pages()->widget(0)->findChild<QAbstractItemView*>(QStringLiteral("Gengrid1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Friday at the harbour");
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "Harbour Lights");
+
+    ASSERT_TRUE(goPage(setlist, 2));
+    ASSERT_EQ(setlist->displayedsetid(), 1);
+    EXPECT_EQ(setlist->mover()->lstDestination()->texts(), (QStringList{"Autumn Leaves", "Blue Bossa"}));
+    // The first song out, a third one in at the end, saved.
+    setlist->mover()->lstDestination()->selectrows({0});
+    dialogs->answer(MsgResult::Yes);
+    ASSERT_TRUE(setlist->press(2, QStringLiteral("cmdremove1")));
+    pick(setlist, QStringLiteral("Summertime"));
+    pick(setlist, QStringLiteral("Caravan"));
+    ASSERT_TRUE(setlist->press(2, QStringLiteral("Cmdsave1")));
+    gwtest::settle();
+    ASSERT_EQ(dialogs->messages().size(), 1u);  // the remove question only
+
+    // The kept row keeps its key, the removed one is gone, the new ones take the counter's next keys.
+    EXPECT_EQ(rowsOf(reader(),
+                     QStringLiteral("SELECT s.pksetsonid, s.norder, t.songtitle FROM tblSetSongs s "
+                                    "JOIN tblSongs t ON t.pksongid = s.fksongid WHERE s.fksetid = 1 ORDER BY s.norder")),
+              (QStringList{"2 | 1 | Blue Bossa", "3 | 2 | Summertime", "4 | 3 | Caravan"}));
+    EXPECT_EQ(lastKey(QStringLiteral("TBLSETSONGS")), 4);
 }
 
 // Hands the report windows' previews to the test.
