@@ -43,6 +43,16 @@ void pack(Out& data, const QVariant& v)
     }
 }
 
+// The value as the file engine binds it. A null variant is NULL on both; but Qt's server driver also
+// sends a variant holding a null QString as NULL, where the file engine (and every query written for
+// both) takes it for the empty text it holds: an empty date box gives an empty text, never NULL.
+QVariant asBound(const QVariant& value)
+{
+    if (!value.isNull() && value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
+}
+
 } // namespace
 
 bool serverConnectionBroken(QSqlDatabase db)
@@ -104,7 +114,7 @@ bool ServerStatement::bind(int position, const QVariant& value)
 {
     if (!m_prepared)
         return false;
-    m_query.bindValue(position - 1, value);
+    m_query.bindValue(position - 1, asBound(value));
     return true;
 }
 
@@ -114,7 +124,7 @@ bool ServerStatement::bind(const QString& name, const QVariant& value)
         return false;
     for (const QString& n : m_names) {
         if (n.compare(name, Qt::CaseInsensitive) == 0) {
-            m_query.bindValue(QLatin1Char(':') + n, value);
+            m_query.bindValue(QLatin1Char(':') + n, asBound(value));
             return true;
         }
     }
