@@ -3,7 +3,9 @@
 #include "core/globals.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QLockFile>
+#include <QThread>
 #include <QSet>
 
 #include <algorithm>
@@ -88,6 +90,24 @@ bool parseautocompline(const QString& line, QString* box, QString* value)
     return !value->isEmpty();
 }
 
+namespace {
+
+// Takes the lock within the wait, trying again every few milliseconds. QLockFile's own wait doubles
+// its pause after each try (up to seconds), so a copy that waits while several others keep taking
+// the lock can miss every moment it is free and give up.
+bool lockWithin(QLockFile& lock, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(3);
+    }
+    return true;
+}
+
+} // namespace
+
 AutoCompleteStore::AutoCompleteStore(QString path) : m_path(std::move(path)) {}
 
 QStringList AutoCompleteStore::values(const QString& box) const
@@ -95,7 +115,7 @@ QStringList AutoCompleteStore::values(const QString& box) const
     if (m_path.isEmpty())
         return {};
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs))
+    if (!lockWithin(lock, kLockWaitMs))
         return {};
     QStringList list = readentries(m_path, box);
     lock.unlock();
@@ -113,7 +133,7 @@ bool AutoCompleteStore::remember(const QString& box, const QString& value) const
     if (m_path.isEmpty() || clean.isEmpty() || box.isEmpty())
         return false;
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs))
+    if (!lockWithin(lock, kLockWaitMs))
         return false;
     if (readentries(m_path, box).contains(clean))
         return true;
