@@ -1,6 +1,7 @@
 #include "store/postgres/serverdatabase.h"
 
 #include "store/connection/database.h"
+#include "store/postgres/servercolumnorigins.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,6 +79,8 @@ bool connectServer(const QString& connectionName, const DatabaseSetting& setting
                 failure = QStringLiteral("Could not connect to the database server: ") + db.lastError().text();
             else if (!prepare(db, &failure))
                 failure = QStringLiteral("The database server refused a setting: ") + failure;
+            else
+                loadColumnOrigins(db);
         }
     }
     if (failure.isEmpty())
@@ -113,6 +116,8 @@ bool reconnectServerDatabase(QString* error)
         failure = QStringLiteral("Could not connect to the database server: ") + db.lastError().text();
     else if (!prepare(db, &failure))
         failure = QStringLiteral("The database server refused a setting: ") + failure;
+    else
+        loadColumnOrigins(db);
     if (failure.isEmpty())
         return true;
     if (error)

@@ -2,6 +2,7 @@
 
 #include "store/connection/database.h"
 #include "store/dialect.h"
+#include "store/postgres/servercolumnorigins.h"
 #include "store/schema/connectionschema.h"
 #include "store/schema/metadata.h"
 #include "store/engine/transaction.h"
@@ -80,6 +81,8 @@ bool makeTables(const TableMeta* only, QString* error)
             *error = tx.lastError().text();
         return false;
     }
+    // Tables made just now: their fields are known by name to the cursors from here on.
+    loadColumnOrigins(database());
     return true;
 }
 

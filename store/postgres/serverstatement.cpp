@@ -1,10 +1,12 @@
 #include "store/postgres/serverstatement.h"
 
 #include "store/engine/rowcodec.h"
+#include "store/postgres/servercolumnorigins.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlResult>
 
 #include <libpq-fe.h>
 
@@ -41,6 +43,16 @@ void pack(Out& data, const QVariant& v)
         return;
     }
     }
+}
+
+// The server's result behind a statement that ran (nullptr before it ran).
+const PGresult* resultOf(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    const QVariant v = result ? result->handle() : QVariant();
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_result*") != 0 && qstrcmp(v.typeName(), "PGresult*") != 0))
+        return nullptr;
+    return *static_cast<PGresult* const*>(v.constData());
 }
 
 // The value as the file engine binds it. A null variant is NULL on both; but Qt's server driver also
@@ -169,8 +181,13 @@ int ServerStatement::columnCount() const
 EngineStatement::ColumnInfo ServerStatement::columnInfo(int column) const
 {
     const QSqlField f = m_ran ? m_record.field(column) : m_query.record().field(column);
-    // The server names a column from a table after the table's field (in lower case).
-    return {f.name(), f.tableName(), f.tableName().isEmpty() ? QString() : f.name(), QString()};
+    // Qt's driver leaves the table unnamed for a forward-only result (naming it would take a
+    // statement of its own); the server's numbers for it are looked up in what was read when the
+    // connection opened.
+    ColumnOrigin origin;
+    if (const PGresult* result = resultOf(m_query))
+        origin = columnOrigin(m_db, PQftable(result, column), PQftablecol(result, column));
+    return {f.name(), origin.table, origin.field, QString()};
 }
 
 bool ServerStatement::isNull(int column) const

@@ -2,6 +2,7 @@
 
 #include "store/connection/database.h"
 #include "store/dialect.h"
+#include "store/postgres/servercolumnorigins.h"
 #include "store/schema/schema.h"
 
 #include <QSqlError>
@@ -208,6 +209,8 @@ TableCheckOutcome checkServerTableStructure(const TableMeta& table)
             return failed({});
         outcome.changes << QStringLiteral("%1: given its record number").arg(table.name);
     }
+    // Fields added or retyped: the cursors learn their names again.
+    loadColumnOrigins(database());
     return outcome;
 }
 
