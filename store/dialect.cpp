@@ -30,6 +30,18 @@ QString Dialect::createIndexSql(const IndexMeta& index) const
              fields.join(QStringLiteral(", ")));
 }
 
+QString Dialect::defaultLiteral(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QString) {
+        QString s = value.toString();
+        s.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    return QString::number(value.toLongLong());
+}
+
 QString Dialect::rowIdentitySql() const
 {
     return backend() == Backend::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");

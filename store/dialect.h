@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace gw {
 
@@ -85,6 +86,9 @@ public:
     virtual QString implicitRecnoColumn() const = 0;
 
     virtual Failure classify(const QSqlError& error) const = 0;
+
+    // A default value of the metadata as SQL text, the same on both (metadata, never data).
+    static QString defaultLiteral(const QVariant& value);
 
     // Composed from the above, the same for both.
     QString createTableSql(const TableMeta& table) const;

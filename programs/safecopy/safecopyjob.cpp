@@ -203,6 +203,26 @@ QString keepDataAsItIs(const Places& places, const QDateTime& when, bool attachm
     return {};
 }
 
+// Unpacks every file of the archive (but its manifest) into the staging folder, the library's
+// entry to `libraryStaged`; every other file is listed in *moves with the place it is to take.
+bool unpackEntries(ZipReader& zip, const ArchiveCheck& check, const Places& places, const QTemporaryDir& staging,
+                   const QString& libraryEntry, const QString& libraryStaged, QList<QPair<QString, QString>>* moves)
+{
+    if (!zip.ok())
+        return false;
+    for (const QString& entry : check.entries) {
+        if (entry == kManifest)
+            continue;
+        const QString staged = entry == libraryEntry ? libraryStaged : staging.filePath(entry);
+        QDir().mkpath(QFileInfo(staged).absolutePath());
+        if (!zip.extract(entry, staged))
+            return false;
+        if (entry != libraryEntry)
+            moves->append({staged, targetOf(places, entry)});
+    }
+    return true;
+}
+
 QString inUseText()
 {
     return QStringLiteral("Another copy of Gigwright is using the data folder. Close every copy of Gigwright and try again.");
@@ -474,16 +494,7 @@ Result restoreServerBackup(const Places& places, const DatabaseSetting& server, 
     const QString stagedDump = staging.filePath(kServerDumpEntry);
     ZipReader zip(archive);
     QList<QPair<QString, QString>> moves;  // staged file, its place
-    bool ok = staging.isValid() && zip.ok();
-    for (const QString& entry : check.entries) {
-        if (!ok || entry == kManifest)
-            continue;
-        const QString staged = staging.filePath(entry);
-        QDir().mkpath(QFileInfo(staged).absolutePath());
-        ok = zip.extract(entry, staged);
-        if (entry != kServerDumpEntry)
-            moves.append({staged, targetOf(places, entry)});
-    }
+    const bool ok = staging.isValid() && unpackEntries(zip, check, places, staging, kServerDumpEntry, stagedDump, &moves);
     if (!ok) {
         result.error = QStringLiteral("The backup could not be unpacked; nothing was restored. %1").arg(zip.error());
         return result;
@@ -566,16 +577,8 @@ Result restoreBackup(const Places& places, const QString& archive, const Progres
     const QString stagedDatabase = places.data + QStringLiteral("/.restore-gigwright.db");
     ZipReader zip(archive);
     QList<QPair<QString, QString>> moves;  // staged file, its place
-    bool ok = staging.isValid() && zip.ok();
-    for (const QString& entry : check.entries) {
-        if (!ok || entry == kManifest)
-            continue;
-        const QString staged = entry == kDatabaseEntry ? stagedDatabase : staging.filePath(entry);
-        QDir().mkpath(QFileInfo(staged).absolutePath());
-        ok = zip.extract(entry, staged);
-        if (entry != kDatabaseEntry)
-            moves.append({staged, targetOf(places, entry)});
-    }
+    const bool ok = staging.isValid()
+                    && unpackEntries(zip, check, places, staging, kDatabaseEntry, stagedDatabase, &moves);
     if (!ok || !checkIntegrity(stagedDatabase).ok) {
         QFile::remove(stagedDatabase);
         result.error = QStringLiteral("The backup could not be unpacked; nothing was restored. %1").arg(zip.error());

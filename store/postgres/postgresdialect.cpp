@@ -6,19 +6,6 @@ namespace gw {
 
 namespace {
 
-// A default value of the metadata as SQL text (metadata, never data).
-QString literal(const QVariant& value)
-{
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (value.typeId() == QMetaType::QString) {
-        QString s = value.toString();
-        s.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QLatin1Char('\'') + s + QLatin1Char('\'');
-    }
-    return QString::number(value.toLongLong());
-}
-
 QString functionName(const TriggerMeta& rule)
 {
     return rule.name + QStringLiteral("_rule");
@@ -52,7 +39,7 @@ QString PostgresDialect::columnSql(const FieldMeta& f) const
     case FieldType::Flag: sql += QStringLiteral("INTEGER"); break;
     case FieldType::Real: sql += QStringLiteral("DOUBLE PRECISION"); break;
     }
-    return sql + QStringLiteral(" DEFAULT ") + literal(f.defaultValue);
+    return sql + QStringLiteral(" DEFAULT ") + defaultLiteral(f.defaultValue);
 }
 
 QString PostgresDialect::recnoColumnSql(const QString& name) const

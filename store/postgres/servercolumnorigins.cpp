@@ -48,12 +48,6 @@ bool loadColumnOrigins(QSqlDatabase db)
     return true;
 }
 
-void forgetColumnOrigins(const QSqlDatabase& db)
-{
-    QMutexLocker lock(&guard());
-    byConnection().remove(db.connectionName());
-}
-
 ColumnOrigin columnOrigin(const QSqlDatabase& db, unsigned int tableOid, int fieldNumber)
 {
     if (tableOid == 0 || fieldNumber <= 0)

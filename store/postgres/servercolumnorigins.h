@@ -19,8 +19,6 @@ struct ColumnOrigin {
 // positions) into memory, replacing what was read before. False when the server refused; then
 // origins stay unknown and columns take their kinds from their values.
 bool loadColumnOrigins(QSqlDatabase db);
-// Forgets them (the connection closed).
-void forgetColumnOrigins(const QSqlDatabase& db);
 
 // The table field of a result column: the object id and position the server gave for it
 // (PQftable / PQftablecol). Unknown ("") for an expression or a table made after the last load.

@@ -56,6 +56,20 @@ bool prepare(QSqlDatabase db, QString* error)
     return true;
 }
 
+// Opens the connection and checks its settings; false with the cause in *failure.
+bool openPrepared(QSqlDatabase db, QString* failure)
+{
+    if (!db.open()) {
+        *failure = QStringLiteral("Could not connect to the database server: ") + db.lastError().text();
+        return false;
+    }
+    if (!prepare(db, failure)) {
+        *failure = QStringLiteral("The database server refused a setting: ") + *failure;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool connectServer(const QString& connectionName, const DatabaseSetting& setting, const QString& password,
@@ -75,12 +89,7 @@ bool connectServer(const QString& connectionName, const DatabaseSetting& setting
             db.setConnectOptions(QStringLiteral("connect_timeout=%1;sslmode=%2;application_name=gigwright")
                                      .arg(kServerConnectSeconds)
                                      .arg(setting.sslMode.isEmpty() ? QStringLiteral("prefer") : setting.sslMode));
-            if (!db.open())
-                failure = QStringLiteral("Could not connect to the database server: ") + db.lastError().text();
-            else if (!prepare(db, &failure))
-                failure = QStringLiteral("The database server refused a setting: ") + failure;
-            else
-                loadColumnOrigins(db);
+            openPrepared(db, &failure);
         }
     }
     if (failure.isEmpty())
@@ -94,8 +103,11 @@ bool openServerDatabase(const DatabaseSetting& setting, const QString& password,
 {
     closeDatabase();
     QString failure;
-    if (connectServer(databaseConnectionName(), setting, password, &failure))
+    if (connectServer(databaseConnectionName(), setting, password, &failure)) {
+        // The program's connection streams cursors: it learns the tables' field names now.
+        loadColumnOrigins(database());
         return true;
+    }
     if (error)
         *error = failure;
     closeDatabase();
@@ -112,14 +124,10 @@ bool reconnectServerDatabase(QString* error)
     }
     db.close();
     QString failure;
-    if (!db.open())
-        failure = QStringLiteral("Could not connect to the database server: ") + db.lastError().text();
-    else if (!prepare(db, &failure))
-        failure = QStringLiteral("The database server refused a setting: ") + failure;
-    else
+    if (openPrepared(db, &failure)) {
         loadColumnOrigins(db);
-    if (failure.isEmpty())
         return true;
+    }
     if (error)
         *error = failure;
     return false;

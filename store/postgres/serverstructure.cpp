@@ -173,26 +173,8 @@ TableCheckOutcome checkServerTableStructure(const TableMeta& table)
     };
     const QString name = pg().quoteName(table.name);
     QList<LiveColumn> live = serverColumnsOf(table.name);
-    // Field names cut to ten characters get their full names back first, with their data; an
-    // index named like the cut name goes (the index rebuild makes the shipped ones again).
-    for (const FieldMeta& f : table.fields) {
-        if (f.name.size() <= 10 || findLiveColumn(live, f.name))
-            continue;
-        const LiveColumn* cut = findLiveColumn(live, f.name.left(10));
-        if (!cut)
-            continue;
-        for (const QString& index : liveIndexes(table.name)) {
-            if (index.compare(cut->name, Qt::CaseInsensitive) == 0
-                && !run(QStringLiteral("DROP INDEX %1").arg(pg().quoteName(index)), &error))
-                return failed(f.name);
-        }
-        if (!run(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                     .arg(name, pg().quoteName(cut->name), pg().quoteName(f.name)),
-                 &error))
-            return failed(f.name);
-        outcome.changes << QStringLiteral("%1.%2: renamed from %3").arg(table.name, f.name, cut->name);
-        live = serverColumnsOf(table.name);
-    }
+    if (!restoreCutFieldNames(table, serverColumnsOf, &live, &outcome))
+        return outcome;
     for (const FieldMeta& f : table.fields) {
         if (const LiveColumn* c = findLiveColumn(live, f.name)) {
             if (!checkField(table.name, f, *c, &outcome))

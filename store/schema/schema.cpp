@@ -13,22 +13,6 @@
 
 namespace gw {
 
-namespace {
-
-QString sqlLiteral(const QVariant& value)
-{
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (value.typeId() == QMetaType::QString) {
-        QString s = value.toString();
-        s.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QLatin1Char('\'') + s + QLatin1Char('\'');
-    }
-    return QString::number(value.toLongLong());
-}
-
-} // namespace
-
 QString fieldColumnSql(const FieldMeta& f)
 {
     QString sql = quoteIdentifier(f.name) + QLatin1Char(' ');
@@ -42,7 +26,7 @@ QString fieldColumnSql(const FieldMeta& f)
     case FieldType::Date: sql += QStringLiteral("TEXT(10)"); break;
     case FieldType::Real: sql += QStringLiteral("REAL"); break;
     }
-    return sql + QStringLiteral(" DEFAULT ") + sqlLiteral(f.defaultValue);
+    return sql + QStringLiteral(" DEFAULT ") + Dialect::defaultLiteral(f.defaultValue);
 }
 
 namespace {

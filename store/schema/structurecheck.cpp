@@ -311,26 +311,8 @@ TableCheckOutcome checkTableStructure(const TableMeta& table)
         return outcome;
     };
     QList<LiveColumn> live = liveColumnsOf(table.name);
-    // Field names cut to ten characters get their full names back first, with their data; an
-    // index named like the cut name goes (the index rebuild makes the shipped ones again).
-    for (const FieldMeta& f : table.fields) {
-        if (f.name.size() <= 10 || findLiveColumn(live, f.name))
-            continue;
-        const LiveColumn* cut = findLiveColumn(live, f.name.left(10));
-        if (!cut)
-            continue;
-        for (const QString& index : liveIndexes(table.name)) {
-            if (index.compare(cut->name, Qt::CaseInsensitive) == 0
-                && !run(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(index)), &error))
-                return failed(f.name);
-        }
-        if (!run(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                     .arg(quoteIdentifier(table.name), quoteIdentifier(cut->name), quoteIdentifier(f.name)),
-                 &error))
-            return failed(f.name);
-        outcome.changes << QStringLiteral("%1.%2: renamed from %3").arg(table.name, f.name, cut->name);
-        live = liveColumnsOf(table.name);
-    }
+    if (!restoreCutFieldNames(table, liveColumnsOf, &live, &outcome))
+        return outcome;
 
     QList<FieldPlan> plans;
     bool remake = !hasRecnoColumn(table);
@@ -382,6 +364,38 @@ std::optional<qint64> numberAnswered(const QString& sql, QString* error)
         return std::nullopt;
     }
     return q.value(0).toLongLong();
+}
+
+bool restoreCutFieldNames(const TableMeta& table, QList<LiveColumn> (*columnsOf)(const QString&),
+                          QList<LiveColumn>* live, TableCheckOutcome* outcome)
+{
+    const Dialect& d = dialectOf();
+    QString error;
+    auto failed = [&](const QString& field) {
+        outcome->ok = false;
+        outcome->field = field;
+        outcome->problem = error;
+        return false;
+    };
+    for (const FieldMeta& f : table.fields) {
+        if (f.name.size() <= 10 || findLiveColumn(*live, f.name))
+            continue;
+        const LiveColumn* cut = findLiveColumn(*live, f.name.left(10));
+        if (!cut)
+            continue;
+        for (const QString& index : liveIndexes(table.name)) {
+            if (index.compare(cut->name, Qt::CaseInsensitive) == 0
+                && !runSchemaStatement(QStringLiteral("DROP INDEX %1").arg(d.quoteName(index)), &error))
+                return failed(f.name);
+        }
+        if (!runSchemaStatement(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                                    .arg(d.quoteName(table.name), d.quoteName(cut->name), d.quoteName(f.name)),
+                                &error))
+            return failed(f.name);
+        outcome->changes << QStringLiteral("%1.%2: renamed from %3").arg(table.name, f.name, cut->name);
+        *live = columnsOf(table.name);
+    }
+    return true;
 }
 
 } // namespace gw

@@ -45,6 +45,12 @@ struct TableCheckOutcome {
     QStringList changes;    // one line per change made, for the log
 };
 
+// Gives fields whose names were cut to ten characters their full names back, with their data; an
+// index named like the cut name goes (the index rebuild makes the shipped ones again). *live is
+// read again through columnsOf after each rename. False with the field and the reason in *outcome.
+bool restoreCutFieldNames(const TableMeta& table, QList<LiveColumn> (*columnsOf)(const QString&),
+                          QList<LiveColumn>* live, TableCheckOutcome* outcome);
+
 // Brings the live table (which exists) to the metadata's structure. Drops the table's triggers
 // only when the table has to be made anew; the caller makes every trigger again afterwards.
 TableCheckOutcome checkTableStructure(const TableMeta& table);
