@@ -2,18 +2,9 @@
 
 #include "store/schema/schema.h"
 
-namespace gw {
+#include <sqlite3.h>
 
-namespace {
-// Result codes of the engine (sqlite3.h).
-constexpr int kBusy = 5;
-constexpr int kLocked = 6;
-constexpr int kCorrupt = 11;
-constexpr int kCantOpen = 14;
-constexpr int kConstraint = 19;
-constexpr int kNotADb = 26;
-constexpr int kConstraintTrigger = kConstraint | (7 << 8);
-} // namespace
+namespace gw {
 
 QString SqliteDialect::driverName() const
 {
@@ -77,16 +68,16 @@ QString SqliteDialect::triggersSql() const
 
 Failure SqliteDialect::failureOfCode(int code, const QString& engineText)
 {
-    if (code == kConstraintTrigger)
+    if (code == SQLITE_CONSTRAINT_TRIGGER)
         return Failure::Integrity;
     switch (code & 0xff) {
     case 0: return Failure::None;
-    case kBusy:
-    case kLocked: return Failure::Busy;
-    case kConstraint: return Failure::Constraint;
-    case kCorrupt:
-    case kNotADb: return Failure::Corrupt;
-    case kCantOpen: return Failure::MissingTable;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Failure::Busy;
+    case SQLITE_CONSTRAINT: return Failure::Constraint;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Failure::Corrupt;
+    case SQLITE_CANTOPEN: return Failure::MissingTable;
     default: break;
     }
     if (engineText.startsWith(QLatin1String("no such table")))
